@@ -1,0 +1,70 @@
+#include "platform/dispatcher.h"
+
+#include <algorithm>
+
+namespace platform {
+
+QueueDispatcher::QueueDispatcher(Clock& clock) : clock_(clock) {}
+
+void QueueDispatcher::post(std::function<void()> work) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(work));
+    }
+    posted_.notify_all();
+}
+
+bool QueueDispatcher::runOne() {
+    std::function<void()> work;
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty())
+            return false;
+        work = std::move(queue_.front());
+        queue_.pop_front();
+    }
+    work();
+    return true;
+}
+
+void QueueDispatcher::pump() {
+    // Only the work that was queued when the pump began: work that posts more work cannot hold
+    // the caller here for ever.
+    size_t pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending = queue_.size();
+    }
+    while (pending-- > 0 && runOne()) {
+    }
+}
+
+bool QueueDispatcher::waitFor(int64_t ms, const std::function<bool()>& done) {
+    const int64_t deadline = clock_.nowMs() + std::max<int64_t>(ms, 0);
+    for (;;) {
+        pump();
+        if (done && done())
+            return true;
+        if (clock_.nowMs() >= deadline)
+            return false;
+        std::unique_lock lock(mutex_);
+        if (queue_.empty())
+            clock_.waitUntil(lock, posted_, std::min(deadline, clock_.nowMs() + kRecheckMs));
+    }
+}
+
+namespace {
+Dispatcher* current = nullptr;
+} // namespace
+
+Dispatcher& dispatcher() {
+    if (!current) {
+        static QueueDispatcher fallback(clock());  // the steady clock: nothing is installed yet
+        return fallback;
+    }
+    return *current;
+}
+
+void setDispatcher(Dispatcher* replacement) { current = replacement; }
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <condition_variable>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+// The main thread's work queue. Other threads hand results to the main thread with post(); the main
+// thread runs them inside pump() or while it waits in waitFor().
+class Dispatcher {
+public:
+    virtual ~Dispatcher() = default;
+
+    // Queues `work` for the main thread. Safe from any thread.
+    virtual void post(std::function<void()> work) = 0;
+
+    // Yields: runs the work queued so far (and, in the window build, window events). Re-entrant.
+    virtual void pump() = 0;
+
+    // Yields until `done` answers true or `ms` milliseconds have passed, sleeping on the queue
+    // between checks instead of spinning. Returns the last answer of `done` (true when it ended
+    // the wait). A null `done` waits the whole time and returns false.
+    virtual bool waitFor(int64_t ms, const std::function<bool()>& done) = 0;
+
+    // Wakes a waiting main thread so that it checks its condition again. Safe from any thread.
+    void wake() { post([] {}); }
+};
+
+// A plain queue on a Clock: used by the programs without windows and by the tests.
+class QueueDispatcher : public Dispatcher {
+public:
+    explicit QueueDispatcher(Clock& clock);
+
+    void post(std::function<void()> work) override;
+    void pump() override;
+    bool waitFor(int64_t ms, const std::function<bool()>& done) override;
+
+    // Longest sleep between two checks of a wait's condition, for conditions that change without
+    // a post (a device thread finishing an operation).
+    static constexpr int64_t kRecheckMs = 5;
+
+private:
+    bool runOne();
+
+    Clock& clock_;
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> queue_;
+};
+
+// The dispatcher of the running program. Tests install their own with setDispatcher().
+Dispatcher& dispatcher();
+void setDispatcher(Dispatcher* replacement); // nullptr restores the program's own queue
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// Private-profile ini files: the reader and writer the programs keep their settings with.
+//
+// Reading: section and key names match without regard to case, the first match wins, values are
+// trimmed of blanks and lose one pair of enclosing quotes, and at most bufferSize - 1 characters
+// come back (the system reads through a 150-character buffer). A missing file, section or key
+// gives the caller's default, cut the same way. LF, CRLF and CR line ends are all read.
+//
+// Writing: one key is replaced in place or appended to the end of its section; a missing section
+// is appended and a missing file created. A whole section is replaced in one step (temporary file
+// and rename). Lines are written with CRLF; every line outside the changed key or section keeps
+// its bytes.
+class ProfileIni {
+public:
+    static constexpr size_t kIniBufSize = 150;
+
+    explicit ProfileIni(std::string path);
+
+    const std::string& path() const { return path_; }
+
+    // GetPrivateProfileString: the value, or `defaultValue` when missing; at most bufferSize - 1
+    // characters. The count the system returns is the length of the result.
+    std::string getString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue,
+                          size_t bufferSize = kIniBufSize) const;
+
+    // The keys and values of a section in file order (trimmed, quotes dropped, not cut).
+    // Lines without '=' and comment lines are skipped. Empty when the section is missing.
+    std::vector<std::pair<std::string, std::string>> sectionEntries(const std::string& section) const;
+
+    // WritePrivateProfileString: false when the file cannot be written.
+    bool writeString(const std::string& section, const std::string& key, const std::string& value);
+
+    // WritePrivateProfileSection: the section's lines become `lines` ("key=value" each), written
+    // whole or not at all. False when the file cannot be written.
+    bool writeSection(const std::string& section, const std::vector<std::string>& lines);
+
+private:
+    std::string path_;
+};
+
+} // namespace platform

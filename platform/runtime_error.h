@@ -1,0 +1,54 @@
+#pragma once
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// The run-time error numbers that the system's trapped-error messages show.
+enum RuntimeErrorNumber : int {
+    kInvalidProcedureCall = 5,
+    kOverflow = 6,
+    kOutOfMemory = 7,
+    kSubscriptOutOfRange = 9,
+    kDivisionByZero = 11,
+    kTypeMismatch = 13,
+    kBadFileNameOrNumber = 52,
+    kFileNotFound = 53,
+    kBadFileMode = 54,
+    kFileAlreadyOpen = 55,
+    kDeviceIOError = 57,
+    kFileAlreadyExists = 58,
+    kDiskFull = 61,
+    kInputPastEndOfFile = 62,
+    kTooManyFiles = 67,
+    kPermissionDenied = 70,
+    kPathFileAccessError = 75,
+    kPathNotFound = 76,
+    kObjectVariableNotSet = 91,
+};
+
+// An error the system's own code raises to be trapped by the member's handler.
+class RuntimeError : public std::runtime_error {
+public:
+    explicit RuntimeError(int number);
+    int number() const { return number_; }
+
+private:
+    int number_;
+};
+
+// The description that goes with a run-time error number ("Subscript out of range").
+std::string runtimeErrorDescription(int number);
+
+// The run-time error number for a trapped exception: RuntimeError keeps its own, standard
+// exceptions map to the nearest number (out_of_range 9, bad_alloc 7, overflow 6, ...).
+int runtimeErrorNumber(const std::exception_ptr& error);
+
+// "<heading><number> <description>", the form every trapped-error line takes.
+std::string trappedErrorText(const std::string& heading, int number);
+
+// The same for the exception being handled: call inside a catch block.
+std::string trappedErrorText(const std::string& heading);
+
+} // namespace platform

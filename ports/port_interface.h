@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+class clsDCB;
+
+// Read stop codes: how a read cycle ends.
+enum ReadStopCode : int32_t {
+    STOP_R = 1,          // stop after the block being read
+    STOP_R_NUM = 2,      // stop when ReadCount bytes have come
+    STOP_R_CONTINUE = 3, // keep reading
+    STOP_R_FORCE = 4,    // stop now
+};
+
+// The members every port offers and every caller uses. Operations never throw: they return
+// false (or an empty text) and keep the reason in LastError.
+//
+// Read cycle: ReadCount(n), then BlockCount(b) (zeroes the running total), ReadComm(stopCode),
+// poll ReadIsComplete / BlockIsComplete / DataAvailable while yielding, GetReadData on a block or
+// at completion. Writes: wait for WriteIsComplete, WriteComm, poll WriteIsComplete again.
+class PortInterface {
+public:
+    virtual ~PortInterface() = default;
+
+    virtual bool OpenComm(const std::string& CommDeviceName) = 0;
+    virtual bool CloseComm() = 0;
+    virtual bool WriteComm(const std::string& sLine) = 0;
+    virtual bool WriteIsComplete() = 0;
+    virtual bool ReadComm(int32_t lReadFlg) = 0;
+    virtual bool ReadIsComplete() = 0;
+    virtual bool BlockIsComplete() = 0;
+    virtual std::string GetReadData() = 0;
+    virtual bool ReadShutdown(int32_t lType) = 0;
+
+    virtual bool ReadStopped() = 0;
+    virtual void ReadStopped(bool value) { (void)value; }
+
+    virtual int32_t StopRead() const = 0;
+    virtual void StopRead(int32_t code) = 0;
+
+    virtual bool DataAvailable() = 0;
+
+    virtual int32_t ReadCount() const = 0;
+    virtual void ReadCount(int32_t count) = 0;
+    virtual int32_t BlockCount() const = 0;
+    virtual void BlockCount(int32_t count) = 0;
+
+    virtual std::string LastError() const { return lastError_; }
+    virtual bool PollDev() = 0;
+
+    // Extras of the serial and parallel ports that callers reach on whatever port they hold.
+    // A port without them answers false (or nothing) and says so in LastError.
+    virtual clsDCB* DCB() { return nullptr; }
+    virtual bool ConfigureComm() { return notSupported("ConfigureComm"); }
+    virtual bool EventWatchStartedOk(uint32_t lMask) {
+        (void)lMask;
+        return notSupported("EventWatchStartedOk");
+    }
+    virtual bool EventOccurred() { return notSupported("EventOccurred"); }
+
+protected:
+    bool notSupported(const std::string& member) {
+        lastError_ = member + " is not supported on this port";
+        return false;
+    }
+
+    std::string lastError_;
+};
