@@ -59,10 +59,8 @@ public:
     virtual bool EventOccurred() { return notSupported("EventOccurred"); }
 
 protected:
-    bool notSupported(const std::string& member) {
-        lastError_ = member + " is not supported on this port";
-        return false;
-    }
+    // Keeps "<member> is not supported on this port" as the last error; false.
+    bool notSupported(const std::string& member);
 
     std::string lastError_;
 };
