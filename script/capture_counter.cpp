@@ -17,7 +17,7 @@ int32_t NextFileCount(int32_t n) { return n >= kHighestCount ? 1 : n + 1; }
 
 int32_t PrevFileCount(int32_t n) { return n <= 1 ? kHighestCount : n - 1; }
 
-std::string CounterDigits(int32_t n) {
+std::string counterDigits(int32_t n) {
     uint32_t rest = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
     std::string digits(4, '0');
     for (int i = 3; i >= 0; --i, rest /= 10)
@@ -35,7 +35,7 @@ bool InsertFileCount(std::string& name) {
         return false;
     }
     FileCount = NextFileCount(FileCount);
-    name.replace(star, 1, CounterDigits(FileCount));
+    name.replace(star, 1, counterDigits(FileCount));
     return true;
 }
 
@@ -49,7 +49,7 @@ void DeleteCaptureFile(const std::string& name, int port) {
             const size_t dot = target.find('.');
             if (dot != std::string::npos && star > dot)
                 return;
-            target.replace(star, 1, CounterDigits(NextFileCount(FileCount)));
+            target.replace(star, 1, counterDigits(NextFileCount(FileCount)));
         }
         if (!GetCompletePath(target, PortRecord[port].ScriptFile))
             return;
@@ -62,7 +62,7 @@ void DeleteCaptureFile(const std::string& name, int port) {
     }
 }
 
-void PresetFileCount(int32_t n) {
+void presetFileCount(int32_t n) {
     if (CounterPresetDone)
         return;
     FileCount = PrevFileCount(n);

@@ -11,7 +11,7 @@ int32_t NextFileCount(int32_t n);  // n + 1, or 1 above 9999
 int32_t PrevFileCount(int32_t n);  // n - 1, or 9999 below 1
 
 // The four digits of a counter value, zero-padded (42 gives "0042").
-std::string CounterDigits(int32_t n);
+std::string counterDigits(int32_t n);
 
 // Advances FileCount and puts its digits in place of the first star of `name`. A name without a
 // star is used as it is. A starred name that cannot take the counter - no dot after the star, or
@@ -25,4 +25,4 @@ void DeleteCaptureFile(const std::string& name, int port);
 
 // The first preset of a run makes the next numbered file get number n (1 for n outside 1 to 9999);
 // later presets change nothing.
-void PresetFileCount(int32_t n);
+void presetFileCount(int32_t n);

@@ -66,8 +66,8 @@ TEST_F(CaptureCounter, RefusesStarredNamesThatCannotTakeTheCounter) {
 }
 
 TEST_F(CaptureCounter, FirstPresetSetsTheNextNumber) {
-    PresetFileCount(25);
-    PresetFileCount(300);  // a second preset changes nothing
+    presetFileCount(25);
+    presetFileCount(300);  // a second preset changes nothing
     std::string name = "cap*.txt";
     ASSERT_TRUE(InsertFileCount(name));
     EXPECT_EQ(name, "cap0025.txt");
@@ -75,7 +75,7 @@ TEST_F(CaptureCounter, FirstPresetSetsTheNextNumber) {
     for (const auto& [preset, first] : {std::pair{1, "0001"}, {9999, "9999"}, {0, "0001"},
                                         {-3, "0001"}, {12000, "0001"}}) {
         CounterPresetDone = false;
-        PresetFileCount(preset);
+        presetFileCount(preset);
         std::string numbered = "cap*.txt";
         ASSERT_TRUE(InsertFileCount(numbered));
         EXPECT_EQ(numbered, std::string("cap") + first + ".txt") << preset;
