@@ -20,10 +20,9 @@ namespace {
 class Gate {
 public:
     void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
+        // Notified under the lock: a waiter may destroy the gate as soon as it sees it open.
+        std::lock_guard lock(mutex_);
+        open_ = true;
         changed_.notify_all();
     }
     void waitOpen() {
