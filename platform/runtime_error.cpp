@@ -28,6 +28,7 @@ const std::map<int, std::string>& descriptions() {
         {kPathFileAccessError, "Path/File access error"},
         {kPathNotFound, "Path not found"},
         {kObjectVariableNotSet, "Object variable or With block variable not set"},
+        {kKeyAlreadyAssociated, "This key is already associated with an element of this collection"},
     };
     return table;
 }

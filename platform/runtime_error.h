@@ -26,6 +26,7 @@ enum RuntimeErrorNumber : int {
     kPathFileAccessError = 75,
     kPathNotFound = 76,
     kObjectVariableNotSet = 91,
+    kKeyAlreadyAssociated = 457,
 };
 
 // An error the system's own code raises to be trapped by the member's handler.

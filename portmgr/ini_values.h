@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/profile_ini.h"
+
+// How the printer utility reads its ini values: through a 150-character buffer with the default
+// "NONE". An empty value and any spelling of "none" both mean the key is not set.
+
+// The value of `key`, or nothing when it is not set.
+std::optional<std::string> readIniValue(const platform::ProfileIni& ini, const std::string& section,
+                                        const std::string& key);
+
+// Field `n` (from 1) of a comma-separated value, leading blanks dropped; "" when missing.
+std::string iniField(const std::string& value, int n);
+
+// The leading number of `text` (0 when it has none), rounded to the nearest integer with halves
+// to even. Nothing when that does not fit in 16 bits.
+std::optional<int16_t> iniNumber(const std::string& text);
