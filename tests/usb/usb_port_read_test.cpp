@@ -149,6 +149,16 @@ TEST_F(UsbPortTest, StopCodeOneEndsAfterOneBlock) {
     EXPECT_EQ(usb.readSizes().size(), 1u);
 }
 
+TEST_F(UsbPortTest, CycleWantingNothingStopsWithoutReading) {
+    auto port = openPort("USB, N");
+    port->ReadCount(0);
+    port->BlockCount(0);
+    ASSERT_TRUE(port->ReadComm(STOP_R_NUM));
+    EXPECT_FALSE(port->ReadStopped()); // the reader's run begins after ReadComm has returned
+    EXPECT_TRUE(waitUntil([&] { return port->ReadStopped(); }));
+    EXPECT_TRUE(usb.readSizes().empty());
+}
+
 TEST_F(UsbPortTest, ShutdownOfASilentRunningReaderGivesUpAfterItsWait) {
     auto port = openPort("USB, N");
     EXPECT_TRUE(port->ReadShutdown(STOP_R_FORCE)); // idle: nothing to stop, nothing sent
