@@ -351,3 +351,12 @@ TEST_F(TcpServerTest, ClosingDuringAReceiveClosesThePrintersConnection) {
     EXPECT_TRUE(testsupport::waitForPeerClose(printer, 3000));
     ::close(printer);
 }
+
+TEST_F(TcpServerTest, AnAcceptThatFailsEndsTheRunWithItsText) {
+    ASSERT_TRUE(tcp.CloseComm());
+    tcp.ReadCount(1);
+    tcp.BlockCount(1);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM)); // no listening socket left to accept on
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.LastError(), "Unable to accept connection");
+}
