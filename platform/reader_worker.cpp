@@ -48,7 +48,8 @@ std::function<void()> ReaderWorker::guarded(uint64_t generation, std::function<v
 }
 
 void ReaderWorker::schedule(std::function<void()> work) {
-    dispatcher().post(guarded(liveness_->generation, std::move(work)));
+    start();
+    dispatcher_->post(guarded(liveness_->generation, std::move(work)));
 }
 
 void ReaderWorker::loop(std::shared_ptr<Queue> queue, Dispatcher* dispatcher,

@@ -53,7 +53,8 @@ public:
     }
 
     // Runs `work` on the main thread at a later pump, unless stop() comes first: for the part of a
-    // reader's start that must follow the return of the call that started it.
+    // reader's start that must follow the return of the call that started it. Starts the worker
+    // when needed, as run() does.
     void schedule(std::function<void()> work);
 
     // Drops every result and scheduled work not yet delivered, wakes a blocked step and joins the

@@ -37,6 +37,9 @@ const std::map<int, std::string>& descriptions() {
 RuntimeError::RuntimeError(int number)
     : std::runtime_error(runtimeErrorDescription(number)), number_(number) {}
 
+RuntimeError::RuntimeError(int number, const std::string& description)
+    : std::runtime_error(description), number_(number) {}
+
 std::string runtimeErrorDescription(int number) {
     const auto& table = descriptions();
     const auto found = table.find(number);
@@ -72,7 +75,14 @@ std::string trappedErrorText(const std::string& heading, int number) {
 }
 
 std::string trappedErrorText(const std::string& heading) {
-    return trappedErrorText(heading, runtimeErrorNumber(std::current_exception()));
+    const std::exception_ptr error = std::current_exception();
+    try {
+        std::rethrow_exception(error);
+    } catch (const RuntimeError& e) {
+        return heading + std::to_string(e.number()) + " " + e.what();
+    } catch (...) {
+        return trappedErrorText(heading, runtimeErrorNumber(error));
+    }
 }
 
 } // namespace platform

@@ -33,6 +33,8 @@ enum RuntimeErrorNumber : int {
 class RuntimeError : public std::runtime_error {
 public:
     explicit RuntimeError(int number);
+    // An error a class raises with a number and text of its own (a refused property value).
+    RuntimeError(int number, const std::string& description);
     int number() const { return number_; }
 
 private:
@@ -49,7 +51,8 @@ int runtimeErrorNumber(const std::exception_ptr& error);
 // "<heading><number> <description>", the form every trapped-error line takes.
 std::string trappedErrorText(const std::string& heading, int number);
 
-// The same for the exception being handled: call inside a catch block.
+// The same for the exception being handled: call inside a catch block. A RuntimeError shows its
+// own description.
 std::string trappedErrorText(const std::string& heading);
 
 } // namespace platform

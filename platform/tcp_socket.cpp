@@ -17,6 +17,21 @@ bool failed() {
     return false;
 }
 
+// The all-ones address stands for a text that did not parse. The socket interface the system
+// was made for refuses it for connect and bind; Linux would bind it, so it is refused here.
+bool unusableAddress(const sockaddr_in& address) {
+    if (address.sin_addr.s_addr != INADDR_NONE)
+        return false;
+    errno = EADDRNOTAVAIL;
+    return true;
+}
+
+bool isListening(SocketHandle socket) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    return ::getsockopt(socket, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening != 0;
+}
+
 // Errors of accept() that belong to the connection being taken, not to the listener: the next
 // accept may well succeed.
 bool connectionLostBeforeAccept(int error) {
@@ -57,6 +72,8 @@ SocketHandle openStreamSocket() {
 }
 
 bool connectSocket(SocketHandle socket, const sockaddr_in& address) {
+    if (unusableAddress(address))
+        return failed();
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return failed();
     return true;
@@ -64,6 +81,8 @@ bool connectSocket(SocketHandle socket, const sockaddr_in& address) {
 
 bool bindListener(SocketHandle socket, const sockaddr_in& address) {
     const int on = 1;
+    if (unusableAddress(address))
+        return failed();
     if (::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
         return failed();
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -96,6 +115,8 @@ bool sendAll(SocketHandle socket, const std::string& bytes) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EPIPE && isListening(socket))
+                errno = ENOTCONN; // a listening socket has no connection to send on
             return failed();
         }
         sent += static_cast<size_t>(n);

@@ -53,7 +53,6 @@ bool clsTCPRd::StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount,
         serverMode_ = owner_->ServerMode();
         if (runActive_)
             return true; // the accept or receive under way belongs to this run now
-        worker_.start();
         runActive_ = true;
         worker_.schedule([this] { beginRun(); });
         return true;

@@ -19,6 +19,8 @@ TEST(RuntimeError, TrappedTextsHaveHeadingNumberAndDescription) {
         {std::make_exception_ptr(std::overflow_error("x")), "clsX, Open Error: 6 Overflow"},
         {std::make_exception_ptr(std::invalid_argument("x")), "clsX, Open Error: 13 Type mismatch"},
         {std::make_exception_ptr(std::bad_alloc()), "clsX, Open Error: 7 Out of memory"},
+        {std::make_exception_ptr(platform::RuntimeError(-2147190504, "Invalid baud rate")),
+         "clsX, Open Error: -2147190504 Invalid baud rate"},
     };
     for (const auto& c : cases) {
         try {

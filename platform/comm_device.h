@@ -1,0 +1,164 @@
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "platform/comm_timeouts.h"
+#include "platform/dcb_record.h"
+#include "platform/serial_line.h"
+
+namespace platform {
+
+class Dispatcher;
+
+// A serial or parallel device node used the way a communications handle opened for overlapped
+// input and output is used: one write, one read and one line-event watch may be outstanding at
+// once; each starts at once or goes on in the background (997), and a zero-time check tells
+// whether it has finished (258 while it runs). An I/O thread of the device's own does the
+// waiting; the members are called from the main thread only.
+//
+// Calls that fail return false and leave the system error code in platform::lastError().
+class CommDevice {
+public:
+    enum class Operation { Write = 0, Read = 1, Event = 2 };
+
+    static constexpr uint32_t kPurgeTxClear = 4;
+    static constexpr uint32_t kPurgeRxClear = 8;
+
+    // Modem status bits.
+    static constexpr uint32_t kCtsOn = 0x10;
+    static constexpr uint32_t kDsrOn = 0x20;
+    static constexpr uint32_t kRingOn = 0x40;
+    static constexpr uint32_t kRlsdOn = 0x80;
+
+    // Line events a watch reports: a change of CTS, DSR, carrier or ring.
+    static constexpr uint32_t kEvCts = 0x08;
+    static constexpr uint32_t kEvDsr = 0x10;
+    static constexpr uint32_t kEvRlsd = 0x20;
+    static constexpr uint32_t kEvRing = 0x100;
+
+    CommDevice() = default;
+    ~CommDevice(); // closes
+    CommDevice(const CommDevice&) = delete;
+    CommDevice& operator=(const CommDevice&) = delete;
+
+    // Opens the node devices.ini maps `name` to ("COMn", "LPTn"), or `name` itself as a host path,
+    // for this holder alone: a second holder gets 5. A terminal is put into raw mode. A device
+    // that is open is closed first.
+    bool open(const std::string& name);
+    bool isOpen() const { return fd_ >= 0; }
+    // Cancels what is outstanding (the operations end with 995), stops the I/O thread and closes.
+    // With nothing open: true, and no system call.
+    bool close();
+
+    // Checks that the device is a terminal (87 when not); the kernel's queues are fixed.
+    bool setup(uint32_t inputQueue, uint32_t outputQueue);
+
+    // The settings last set, with what the terminal reports put in.
+    bool getState(DcbRecord& record);
+    // Applies a whole record: 87 when it asks for what the line cannot do.
+    bool setState(const DcbRecord& record);
+
+    bool getTimeouts(CommTimeouts& timeouts);
+    bool setTimeouts(const CommTimeouts& timeouts);
+
+    // kPurgeTxClear drops written bytes not yet sent, kPurgeRxClear received bytes not yet read;
+    // other bits give 87.
+    bool purge(uint32_t flags);
+
+    // The modem status bits; fails on a device without modem lines (87 for a pty).
+    bool modemStatus(uint32_t& bits);
+
+    // The line events the next watch waits for (the kEv bits; others give 87).
+    bool setEventMask(uint32_t mask);
+
+    // Each start returns true when the operation finished at once (lastError() 0); false with 997
+    // when it goes on in the background, or with another code when it could not start. An
+    // operation that is still running cannot be started again (87).
+    //
+    // A write finishes once its bytes have been sent, or when the write time-out passes.
+    bool startWrite(const std::string& bytes);
+    // Reads up to buffer.size() bytes into `buffer`, which must stay valid until the read has
+    // finished or the device is closed. `bytesRead` is the count when it finished at once.
+    bool startRead(std::span<uint8_t> buffer, uint32_t& bytesRead);
+    bool startEventWait();
+
+    // The zero-time check: true when the operation is not running (finished or never started);
+    // false with lastError() 258 while it runs.
+    bool isDone(Operation operation);
+
+    // The bytes the last finished read delivered, taken once: the next call gives 0 until
+    // another read finishes. 0 while a read runs.
+    uint32_t takeReadCount();
+
+    // Read requests since the device was opened, and the size asked for by the last one.
+    uint64_t readRequests() const;
+    uint32_t lastReadRequestSize() const;
+
+private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    struct OperationState {
+        bool running = false;
+        uint32_t count = 0; // bytes the operation has moved
+        std::optional<TimePoint> deadline;
+    };
+    struct ReadState : OperationState {
+        uint8_t* buffer = nullptr;
+        uint32_t wanted = 0;
+        bool endsOnAnyByte = false;
+        std::optional<std::chrono::milliseconds> interval;
+        TimePoint lastByte;
+    };
+    struct WriteState : OperationState {
+        std::string bytes;
+        size_t sent = 0;
+        bool draining = false; // every byte given to the kernel; waiting for them to leave
+        uint64_t number = 0;   // tells a write from the next one while the lock is let go
+    };
+    struct EventState : OperationState {
+        uint32_t mask = 0;
+        std::optional<serial_line::ModemLines> baseline; // none: the lines cannot be read
+    };
+
+    void ioLoop();
+    // One look at every running operation; returns when the loop should look again, and sets
+    // `fdEvents` to what to wait for on the device.
+    std::optional<TimePoint> step(std::unique_lock<std::mutex>& lock, short& fdEvents);
+    void stepRead(TimePoint now);
+    void stepWrite(std::unique_lock<std::mutex>& lock, TimePoint now);
+    void stepEvent();
+    void readSome(TimePoint now);
+    void writeSome();
+    void finish(OperationState& operation);
+    bool outputHeldByDsr();
+    uint32_t changedEvents(const serial_line::ModemLines& now) const;
+    bool fail(int code);
+    bool done(); // an operation that finished at once: the last error is 0
+    void wakeThread();
+
+    int fd_ = -1;
+    int wakeFd_ = -1;
+    bool pseudoTerminal_ = false;
+    std::thread thread_;
+    Dispatcher* waker_ = nullptr;
+
+    mutable std::mutex mutex_;
+    bool stopping_ = false;
+    bool completed_ = false; // an operation finished since the main thread was last woken
+    ReadState read_;
+    WriteState write_;
+    EventState event_;
+    CommTimeouts timeouts_;
+    DcbRecord record_;
+    bool dsrOutputFlow_ = false;
+    uint64_t readRequests_ = 0;
+    uint32_t lastReadRequestSize_ = 0;
+};
+
+} // namespace platform

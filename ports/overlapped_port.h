@@ -1,0 +1,98 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/comm_device.h"
+#include "platform/comm_timeouts.h"
+#include "ports/port_interface.h"
+#include "ports/serial_settings.h"
+
+// What the serial and parallel ports share: a comm device used with one overlapped write, read
+// and line-event watch, the settings record, the time-outs record, the receive buffer every read
+// fills, and the fields of the read cycle.
+class OverlappedPort : public PortInterface {
+public:
+    static constexpr int32_t kReceiveBufferSize = 1024;
+
+    clsDCB* DCB() override { return &dcb_; }
+    // Applies the settings record to the open device.
+    bool ConfigureComm() override { return dcb_.SetCommState(device_); }
+
+    // Reads the device's time-outs into the record (nothing when the device is not open).
+    void GetCommTimeouts();
+    // Applies the time-outs record; false when the device is not open or the call fails.
+    bool SetCommTimeouts();
+    // The fields of the time-outs record; storing one does not apply it (SetCommTimeouts does).
+    // All bits set (-1) is the "no interval" value of ReadIntervalTimeout.
+    int32_t ReadIntervalTimeout() const { return asSigned(timeouts_.ReadIntervalTimeout); }
+    void ReadIntervalTimeout(int32_t ms) { timeouts_.ReadIntervalTimeout = asUnsigned(ms); }
+    int32_t ReadTotalTimeoutMultiplier() const { return asSigned(timeouts_.ReadTotalTimeoutMultiplier); }
+    void ReadTotalTimeoutMultiplier(int32_t ms) { timeouts_.ReadTotalTimeoutMultiplier = asUnsigned(ms); }
+    int32_t ReadTotalTimeoutConstant() const { return asSigned(timeouts_.ReadTotalTimeoutConstant); }
+    void ReadTotalTimeoutConstant(int32_t ms) { timeouts_.ReadTotalTimeoutConstant = asUnsigned(ms); }
+    int32_t WriteTotalTimeoutMultiplier() const { return asSigned(timeouts_.WriteTotalTimeoutMultiplier); }
+    void WriteTotalTimeoutMultiplier(int32_t ms) { timeouts_.WriteTotalTimeoutMultiplier = asUnsigned(ms); }
+    int32_t WriteTotalTimeoutConstant() const { return asSigned(timeouts_.WriteTotalTimeoutConstant); }
+    void WriteTotalTimeoutConstant(int32_t ms) { timeouts_.WriteTotalTimeoutConstant = asUnsigned(ms); }
+
+    std::string GetError() const { return lastError_; }
+
+    bool BlockIsComplete() override { return blockFlag_; }
+    int32_t StopRead() const override { return stopCode_; }
+    void StopRead(int32_t code) override { stopCode_ = code; }
+    int32_t ReadCount() const override { return target_; }
+    void ReadCount(int32_t count) override { target_ = count; }
+    int32_t BlockCount() const override { return block_; }
+    // Also zeroes the running total; the uncollected text stays.
+    void BlockCount(int32_t count) override {
+        block_ = count;
+        total_ = 0;
+    }
+
+    // The device, for looking at what it was asked (read requests).
+    const platform::CommDevice& device() const { return device_; }
+
+protected:
+    enum Operation { kWrite = 0, kRead = 1, kEvent = 2 };
+
+    static int32_t asSigned(uint32_t value) { return static_cast<int32_t>(value); }
+    static uint32_t asUnsigned(int32_t value) { return static_cast<uint32_t>(value); }
+
+    // The time-outs both ports open with: no interval, reads of n bytes end after
+    // multiplier * n + constant ms, writes after 100 ms a byte + 3000 ms.
+    static platform::CommTimeouts openingTimeouts(uint32_t readMultiplier, uint32_t readConstant);
+
+    // Takes in what the finished read delivered (once): the block flag, the receive text and,
+    // when asked, the total. Returns the byte count.
+    uint32_t harvest(bool addToTotal);
+
+    // The start of the receive buffer for a request of n bytes: never more than the buffer
+    // holds, and nothing for n below 1.
+    std::span<uint8_t> requestBuffer(int64_t n) {
+        const int64_t size = n < 0 ? 0 : (n > kReceiveBufferSize ? kReceiveBufferSize : n);
+        return std::span<uint8_t>(receiveBuffer_.data(), static_cast<size_t>(size));
+    }
+
+    // "<label><system error code>", the text of a failed system call.
+    static std::string systemErrorText(const std::string& label);
+
+    clsDCB dcb_;
+    std::array<bool, 3> pending_{};
+    platform::CommTimeouts timeouts_;
+    std::string receiveText_;
+    int32_t target_ = 1;
+    int32_t block_ = 0;
+    int32_t total_ = 0;
+    bool blockFlag_ = false;
+    int32_t stopCode_ = STOP_R;
+
+private:
+    std::array<uint8_t, kReceiveBufferSize> receiveBuffer_{};
+
+protected:
+    // Declared after the buffer its reads fill, so that it closes (and its I/O thread stops)
+    // before the buffer goes.
+    platform::CommDevice device_;
+};

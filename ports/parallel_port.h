@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ports/overlapped_port.h"
+
+// A printer on a parallel port ("LPTn", or any name the system can open). Unlike the serial port
+// it keeps no read outstanding between cycles: ReadComm makes a read request, and polls of
+// ReadIsComplete take in each finished read and ask for the next until the target is reached.
+// Short waits yield to the window system: 4 ms around reads, 15 ms before a write while a read is
+// outstanding.
+class clsLPT : public OverlappedPort {
+public:
+    bool OpenComm(const std::string& CommDeviceName) override;
+    // Cancels what is outstanding and closes the device; harmless when closed.
+    bool CloseComm() override;
+    bool WriteComm(const std::string& sLine) override;
+    bool WriteIsComplete() override;
+    bool ReadComm(int32_t lReadFlg) override;
+    // True when the total has reached the target, and also when a read request it had to make
+    // failed: LastError then holds why, so that the caller stops instead of polling for ever.
+    bool ReadIsComplete() override;
+    std::string GetReadData() override;
+    // Starts a watch for line events; true even when it could not start (LastError says why).
+    bool EventWatchStartedOk(uint32_t lMask) override;
+    bool EventOccurred() override;
+
+    bool ReadShutdown(int32_t lType) override;
+    bool ReadStopped() override { return readStopped_; }
+    void ReadStopped(bool value) override { readStopped_ = value; }
+    // Takes in a finished read without counting it towards the target.
+    bool DataAvailable() override;
+    bool PollDev() override;
+
+    // Waits `iTime` ms, yielding to the window system.
+    void WaitTimeLPT(int16_t iTime);
+
+private:
+    bool StartInput(int32_t n);
+    int32_t nextReadSize() const;
+
+    bool readStopped_ = true; // no read request is outstanding for the cycle
+};

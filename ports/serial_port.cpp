@@ -1,0 +1,321 @@
+#include "ports/serial_port.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/runtime_error.h"
+#include "platform/win_error.h"
+#include "script/console_line_writer.h"
+
+namespace {
+
+constexpr uint32_t kQueueSize = 1024;
+
+// The whole text as a 16-bit integer: blanks around it and a sign allowed. Anything else is a
+// type mismatch, a value beyond 16 bits an overflow.
+int16_t toInteger16(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos)
+        throw platform::RuntimeError(platform::kTypeMismatch);
+    std::string digits = text.substr(first, last - first + 1);
+    bool negative = false;
+    if (digits.front() == '+' || digits.front() == '-') {
+        negative = digits.front() == '-';
+        digits.erase(0, 1);
+    }
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+        throw platform::RuntimeError(platform::kTypeMismatch);
+    int32_t value = 0;
+    for (const char digit : digits) {
+        value = value * 10 + (digit - '0');
+        if (value > 32768)
+            throw platform::RuntimeError(platform::kOverflow);
+    }
+    if (negative)
+        value = -value;
+    if (value > 32767)
+        throw platform::RuntimeError(platform::kOverflow);
+    return static_cast<int16_t>(value);
+}
+
+} // namespace
+
+int16_t clsRS232::GetNumFromDevname(const std::string& name) {
+    try {
+        std::string prefix = name.substr(0, 3);
+        std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (prefix == "COM") {
+            const int16_t number = toInteger16(name.substr(3));
+            if (number >= 1 && number <= 16)
+                return number;
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, GetNumFromDevname Error: ");
+    }
+    return 0;
+}
+
+bool clsRS232::failOpen(const std::string& text) {
+    lastError_ = text;
+    CloseComm();
+    return false;
+}
+
+bool clsRS232::OpenComm(const std::string& CommDeviceName) {
+    bool result = false;
+    try {
+        std::string name = CommDeviceName;
+        adaptor_ = !name.empty() && name.back() == 'x';
+        if (adaptor_)
+            name.pop_back();
+        if (GetNumFromDevname(name) == 0) {
+            lastError_ = "Invalid Com parameter";
+            return false;
+        }
+        if (!device_.open(name)) {
+            lastError_ = systemErrorText("Invalid Handle: ");
+            return false;
+        }
+        lastError_.clear();
+        target_ = 1;
+        block_ = 1;
+        total_ = 0;
+        receiveText_.clear();
+        if (!device_.setup(kQueueSize, kQueueSize))
+            return failOpen(systemErrorText("SetupComm Error Function: "));
+        pending_ = {};
+        if (!dcb_.GetCommState(device_))
+            return failOpen(systemErrorText("Get CommState Error: "));
+        dcb_.SetDefaults();
+        if (!dcb_.SetCommState(device_))
+            return failOpen(systemErrorText("Set CommState Error: "));
+        timeouts_ = adaptor_ ? openingTimeouts(0, 10) : openingTimeouts(1, 3000);
+        if (!SetCommTimeouts())
+            return failOpen(systemErrorText("Set CommState Error: "));
+        result = StartInput(1);
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, OpenComm Error: ");
+    }
+    return result;
+}
+
+bool clsRS232::CloseComm() {
+    bool result = true;
+    try {
+        if (device_.isOpen() && !device_.close()) {
+            lastError_ = systemErrorText("Error Closing RS232 Comm ");
+            result = false;
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, CloseComm Error: ");
+    }
+    return result;
+}
+
+bool clsRS232::StartInput(int32_t n) {
+    bool result = false;
+    try {
+        pending_[kRead] = false;
+        immediate_ = false;
+        uint32_t delivered = 0;
+        if (device_.startRead(requestBuffer(n), delivered)) {
+            if (delivered >= 1 || !adaptor_) {
+                pending_[kRead] = true;
+                immediate_ = true;
+                result = true;
+            } else {
+                lastError_ = systemErrorText("Read Error: ");
+            }
+        } else if (platform::lastError() == platform::kErrorIoPending) {
+            pending_[kRead] = true;
+            result = true;
+        } else {
+            lastError_ = systemErrorText("Start Read Error: ");
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232 StartInput Error: ");
+    }
+    return result;
+}
+
+bool clsRS232::ReadIsComplete() {
+    bool result = false;
+    try {
+        lastError_.clear();
+        if (pending_[kRead] && !device_.isDone(platform::CommDevice::Operation::Read))
+            return stopCode_ == STOP_R;
+        harvest(true);
+        if (total_ < target_) {
+            const int32_t remainder = target_ - total_;
+            int32_t n = block_;
+            if (block_ < 2 || remainder < block_)
+                n = remainder;
+            if (StartInput(std::max(n, 1)) && immediate_) {
+                blockFlag_ = false;
+                immediate_ = false;
+            }
+            return false;
+        }
+        if (StartInput(1)) {
+            stopCode_ = STOP_R;
+            result = true;
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, ReadIsComplete Error: ");
+    }
+    return result;
+}
+
+bool clsRS232::DataAvailable() {
+    bool result = false;
+    try {
+        lastError_.clear();
+        if (!pending_[kRead] || !device_.isDone(platform::CommDevice::Operation::Read))
+            return false;
+        result = harvest(true) != 0;
+        int32_t n = block_;
+        if (total_ <= target_ && (target_ - total_ < block_ || block_ < 2))
+            n = target_ - total_;
+        if (!StartInput(std::max(n, 1)))
+            result = false;
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, DataAvailable Error: ");
+        result = blockFlag_;
+    }
+    return result;
+}
+
+bool clsRS232::ReadComm(int32_t) {
+    if (blockFlag_ && total_ >= target_)
+        return true;
+    if (!blockFlag_)
+        receiveText_.clear();
+    stopCode_ = STOP_R_CONTINUE;
+    return true;
+}
+
+std::string clsRS232::GetReadData() {
+    std::string text;
+    try {
+        text = std::move(receiveText_);
+        blockFlag_ = false;
+        receiveText_.clear();
+        if (total_ >= target_) {
+            total_ = 0;
+            block_ = 1;
+            target_ = 1;
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, GetReadData Error: ");
+    }
+    return text;
+}
+
+bool clsRS232::WriteComm(const std::string& sLine) {
+    bool result = false;
+    try {
+        if (!device_.purge(platform::CommDevice::kPurgeTxClear)) {
+            lastError_ = systemErrorText("Purge Write Buffer Error: ");
+            return false;
+        }
+        pending_[kWrite] = false;
+        if (device_.startWrite(sLine)) {
+            result = true;
+        } else if (platform::lastError() == platform::kErrorIoPending) {
+            pending_[kWrite] = true;
+            result = true;
+        } else {
+            lastError_ = systemErrorText("Start Write Error: ");
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, WriteComm Error: ");
+    }
+    return result;
+}
+
+bool clsRS232::WriteIsComplete() {
+    bool result = true;
+    try {
+        lastError_.clear();
+        if (pending_[kWrite] && !device_.isDone(platform::CommDevice::Operation::Write))
+            return false;
+        pending_[kWrite] = false;
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, WriteIsComplete Error: ");
+    }
+    return result;
+}
+
+bool clsRS232::EventWatchStartedOk(uint32_t lMask) {
+    bool result = true;
+    try {
+        if (pending_[kEvent])
+            return true;
+        device_.setEventMask(lMask);
+        if (device_.startEventWait()) {
+            pending_[kEvent] = false;
+        } else if (platform::lastError() == platform::kErrorIoPending) {
+            pending_[kEvent] = true;
+        } else {
+            lastError_ = systemErrorText("Start Event Error: ");
+            result = false;
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, EvWatchStarted Error: ");
+    }
+    return result;
+}
+
+bool clsRS232::EventOccurred() {
+    bool result = true;
+    try {
+        lastError_.clear();
+        if (pending_[kEvent] && !device_.isDone(platform::CommDevice::Operation::Event))
+            return false;
+        pending_[kEvent] = false;
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, EventOccurred Error: ");
+    }
+    return result;
+}
+
+bool clsRS232::PurgeComm() {
+    bool result = false;
+    try {
+        if (!device_.purge(platform::CommDevice::kPurgeTxClear)) {
+            lastError_ = systemErrorText("Purge Write Buffer Error: ");
+            return false;
+        }
+        if (!device_.purge(platform::CommDevice::kPurgeRxClear)) {
+            lastError_ = systemErrorText("Purge Read Buffer Error: ");
+            return false;
+        }
+        result = true;
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, PurgeComm Error: ");
+    }
+    return result;
+}
+
+bool clsRS232::modemLine(uint32_t statusBit) {
+    uint32_t status = 0;
+    try {
+        if (!device_.isOpen())
+            DisplayLine("Device not open");
+        if (!device_.modemStatus(status)) {
+            DisplayLine("Modem Status Error");
+            status = 0;
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText("clsRS232, ModemStatus Error: ");
+    }
+    return (status & statusBit) != 0;
+}
+
+bool clsRS232::CTS_ON() { return modemLine(platform::CommDevice::kCtsOn); }
+bool clsRS232::DSR_ON() { return modemLine(platform::CommDevice::kDsrOn); }
+bool clsRS232::RING_ON() { return modemLine(platform::CommDevice::kRingOn); }
+bool clsRS232::RLSD_ON() { return modemLine(platform::CommDevice::kRlsdOn); }
+
+bool clsRS232::ReadShutdown(int32_t) { return true; }

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ports/overlapped_port.h"
+
+// A printer on a COM port. From the moment it is opened the port keeps one read outstanding;
+// callers advance it by polling ReadIsComplete or DataAvailable, which take in what the read
+// delivered and start the next one at once. Writes are finished by polling WriteIsComplete.
+// Every look at an outstanding operation is a zero-time check: no member waits for the device.
+//
+// The port ignores the stop code it is given: a read cycle ends when the total reaches
+// ReadCount. StopRead is the cycle's completion mark: 3 while it runs, 1 once complete.
+class clsRS232 : public OverlappedPort {
+public:
+    // "COMn" with n from 1 to 16, any case; a trailing "x" marks a USB-to-serial adaptor, whose
+    // reads end 10 ms after they start instead of n + 3000 ms. Opens the device, sets the
+    // defaults of the settings record on it and starts a one-byte read.
+    bool OpenComm(const std::string& CommDeviceName) override;
+    // Cancels what is outstanding and closes the device; harmless when closed.
+    bool CloseComm() override;
+    // Clears the output buffer and starts one write of all of `sLine`.
+    bool WriteComm(const std::string& sLine) override;
+    bool WriteIsComplete() override;
+    bool ReadComm(int32_t lReadFlg) override;
+    bool ReadIsComplete() override;
+    std::string GetReadData() override;
+    bool EventWatchStartedOk(uint32_t lMask) override;
+    bool EventOccurred() override;
+    bool PurgeComm();
+
+    // The modem status lines. On a port that is not open they show "Device not open"; when the
+    // status cannot be read they show "Modem Status Error" and report the line off.
+    bool CTS_ON();
+    bool DSR_ON();
+    bool RING_ON();
+    bool RLSD_ON();
+
+    bool ReadShutdown(int32_t lType) override;
+    bool ReadStopped() override { return true; }
+    bool DataAvailable() override;
+    bool PollDev() override { return true; }
+
+private:
+    // The port number of a "COMn" name (1 to 16), 0 for anything else.
+    int16_t GetNumFromDevname(const std::string& name);
+    bool StartInput(int32_t n);
+    bool modemLine(uint32_t statusBit);
+    bool failOpen(const std::string& text);
+
+    bool adaptor_ = false;   // the name ended in "x"
+    bool immediate_ = false; // the last read request finished inside the request
+};
