@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/text_util.h"
@@ -62,18 +63,29 @@ std::string leadingNumber(const std::string& text) {
     }
     return text.substr(begin, i - begin);
 }
-} // namespace
 
-std::optional<int16_t> iniNumber(const std::string& text) {
+// The leading number rounded half to even, when it lies within [low, high].
+std::optional<double> roundedNumber(const std::string& text, double low, double high) {
     const std::string number = leadingNumber(text);
     if (number.empty())
-        return int16_t{0};
+        return 0.0;
     const double value = std::strtod(number.c_str(), nullptr);
     const int saved = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);
     std::fesetround(saved);
-    if (!(rounded >= INT16_MIN && rounded <= INT16_MAX))
+    if (!(rounded >= low && rounded <= high))
         return std::nullopt;
-    return static_cast<int16_t>(rounded);
+    return rounded;
+}
+} // namespace
+
+std::optional<int16_t> iniNumber(const std::string& text) {
+    const auto number = roundedNumber(text, INT16_MIN, INT16_MAX);
+    return number ? std::optional<int16_t>(static_cast<int16_t>(*number)) : std::nullopt;
+}
+
+std::optional<int32_t> textNumber32(const std::string& text) {
+    const auto number = roundedNumber(text, INT32_MIN, INT32_MAX);
+    return number ? std::optional<int32_t>(static_cast<int32_t>(*number)) : std::nullopt;
 }

@@ -18,3 +18,6 @@ std::string iniField(const std::string& value, int n);
 // The leading number of `text` (0 when it has none), rounded to the nearest integer with halves
 // to even. Nothing when that does not fit in 16 bits.
 std::optional<int16_t> iniNumber(const std::string& text);
+
+// The same number as a 32-bit value (a baud rate); nothing when it does not fit.
+std::optional<int32_t> textNumber32(const std::string& text);

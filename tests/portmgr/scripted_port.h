@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ports/port_interface.h"
+#include "ports/serial_settings.h"
 
 // A port that records what the port manager asks of it and answers as the test sets it up.
 class ScriptedPort : public PortInterface {
@@ -42,11 +43,19 @@ public:
     void BlockCount(int32_t) override {}
     bool PollDev() override { return true; }
 
+    clsDCB* DCB() override { return hasSettingsRecord ? &settings : nullptr; }
+    bool ConfigureComm() override {
+        calls.push_back("ConfigureComm");
+        return true;
+    }
+
     bool openSucceeds = true;
     bool closeSucceeds = true;
     bool shutdownSucceeds = true;
     bool readStopped = true;
     std::string failureText = "Open failed: 2";
+    bool hasSettingsRecord = true;
+    clsDCB settings;
 
     bool open = false;
     std::vector<std::string> calls;

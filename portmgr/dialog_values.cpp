@@ -1,0 +1,3 @@
+#include "portmgr/dialog_values.h"
+
+std::string DlgIpAddr;
