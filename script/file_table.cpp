@@ -69,6 +69,12 @@ int FileTable::open(const std::string& hostPath, int mode) {
 
 void FileTable::close(int number) { files_.erase(number); }
 
+bool FileTable::isOpenForWriting(int number) const {
+    const auto found = files_.find(number);
+    return found != files_.end() &&
+           (found->second.mode == kTextAppend || found->second.mode == kBinaryWrite);
+}
+
 FileTable::OpenedFile& FileTable::opened(int number) {
     const auto found = files_.find(number);
     if (found == files_.end())

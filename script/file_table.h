@@ -25,6 +25,7 @@ class FileTable {
 public:
     int open(const std::string& hostPath, int mode);
     void close(int number);  // a number that is not open is left alone
+    bool isOpenForWriting(int number) const;  // open in kTextAppend or kBinaryWrite
 
     char readByte(int number);         // kBinaryRead
     std::string readLine(int number);  // kTextInput: a line ends at CR LF, LF or CR

@@ -1,0 +1,14 @@
+#include "script/engine_procedures.h"
+
+#include "script/console_line_writer.h"
+#include "script/port_state.h"
+
+EngineProcedures& engineProcedures() {
+    static EngineProcedures procedures;
+    return procedures;
+}
+
+void notAvailable(int port, const char* line) {
+    DisplayLine(line);
+    portWork(port).PortStopFlag = true;
+}
