@@ -109,6 +109,14 @@ protected:
         return done();
     }
 
+    // All console items run together: a long line is shown in pieces of 55 characters.
+    std::string shown() const {
+        std::string text;
+        for (const std::string& piece : console.list.items)
+            text += piece;
+        return text;
+    }
+
     static PortWorkEntry& work(int port) { return portWork(port); }
     static ScriptRecord& record(int port) { return portRecord(port); }
 
