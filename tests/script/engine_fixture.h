@@ -20,6 +20,34 @@
 #include "tests/support/fake_port.h"
 #include "tests/support/fake_status_list.h"
 
+// Empties the engine's state, the port table and the installed procedures.
+inline void resetEngineState() {
+    PortWork = {};
+    PortRecord = {};
+    ExpectedResponse = {};
+    StatusMode = {};
+    WaitOutputBytes.clear();
+    ExpectedCount = WaitBlockCount = WaitReadMode = ReadStopMode = 0;
+    YieldDivider = 10;
+    EngineRunFlag = false;
+    ReadTraceOn = false;
+    engineProcedures() = {};
+    PortCollection.clear();
+    PortCfg.assign({});
+    NumPorts = 0;
+    TcpAddr.clear();
+    TcpPort.clear();
+}
+
+// Queues an expect line and a status line on `port` the way a script's status section does.
+inline void queueStatusLine(int port, const std::string& expected, const std::string& statusLine) {
+    SetPortString(port, expected);
+    ASSERT_TRUE(SetResponseCheck(port, statusLine));
+    QueueWrite(port, WaitOutputBytes);
+    QueueReply(port, ExpectedCount, ExpectedCount, STOP_R_NUM);
+    portWork(port).StatusCheckPending = true;
+}
+
 // Windows that record what the engine asks of them.
 class RecordingWindows : public MainWindowServices {
 public:
@@ -50,32 +78,14 @@ public:
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() {
-        resetAll();
+        resetEngineState();
         setMainWindowServices(&windows);
         setResponseBox(&box);
     }
     ~EngineTest() override {
-        resetAll();
+        resetEngineState();
         setMainWindowServices(nullptr);
         setResponseBox(nullptr);
-    }
-
-    static void resetAll() {
-        PortWork = {};
-        PortRecord = {};
-        ExpectedResponse = {};
-        StatusMode = {};
-        WaitOutputBytes.clear();
-        ExpectedCount = WaitBlockCount = WaitReadMode = ReadStopMode = 0;
-        YieldDivider = 10;
-        EngineRunFlag = false;
-        ReadTraceOn = false;
-        engineProcedures() = {};
-        PortCollection.clear();
-        PortCfg.assign({});
-        NumPorts = 0;
-        TcpAddr.clear();
-        TcpPort.clear();
     }
 
     // Gives port `port` the line `line` and a fake port object; the lines before it that have

@@ -13,15 +13,6 @@ namespace {
 
 const std::string kStatusRequest("\x1d\x72\x01", 3);
 
-// Queues an expect line and a status line on `port` the way a script's status section does.
-void queueStatusLine(int port, const std::string& expected, const std::string& statusLine) {
-    SetPortString(port, expected);
-    ASSERT_TRUE(SetResponseCheck(port, statusLine));
-    QueueWrite(port, WaitOutputBytes);
-    QueueReply(port, ExpectedCount, ExpectedCount, STOP_R_NUM);
-    portWork(port).StatusCheckPending = true;
-}
-
 TEST_F(EngineTest, StatusLineWritesItsBytesAndJudgesTheCompleteReply) {
     struct Case {
         std::string expected;
