@@ -21,50 +21,62 @@ void appendHexByte(std::string& text, unsigned char b) {
     text += digits[b & 0x0F];
 }
 
+void stopPort(int port) {
+    if (isPortNumber(port))
+        PortWork[static_cast<size_t>(port)].PortStopFlag = true;
+}
+
 void showReceivedText(int port) {
     if (ResponseBox* box = responseBox())
         box->SetText(portRecord(port).RecvText);
 }
 
-// ProcessRCVData without the response box.
-void takeIn(int port, const std::string& data) {
-    if (data.empty())
-        return;
-    PortWorkEntry& work = portWork(port);
-    ScriptRecord& record = portRecord(port);
-    work.ReplyByte = static_cast<unsigned char>(data.front());
-    if (work.FlashDlActive)
-        return;
-    record.RecvCount += static_cast<int64_t>(data.size());
-    const int64_t now = platform::clock().nowMs();
-    if (record.FirstDataPending) {
-        record.FirstDataTick = now;
-        record.FirstDataPending = false;
-    }
-    if (record.TimedRecvOn) {
-        record.LastDataTick = now;
-        record.RecvDeadline = now + record.RecvTimeoutMs;
-    }
-    if (record.CaptureOn) {
-        record.CaptureText += data;
-        std::string out = record.CaptureText;
-        if (!work.RecvHexMode)
-            out += "\r\n";
-        fileTable().write(record.CaptureFileNum, out);
-        record.CaptureText.clear();
-    } else {
-        record.RecvText += displayForm(data, work.RecvHexMode);
+// Counts `data`, keeps the receive clock and the reply byte, and either captures it or adds its
+// display form to the port's received text. During a flash download only the reply byte
+// changes. A failure (a capture write to a file that is not open) is shown and stops the port.
+void ProcessRCVData(int port, const std::string& data) {
+    try {
+        if (data.empty())
+            return;
+        PortWorkEntry& work = portWork(port);
+        ScriptRecord& record = portRecord(port);
+        work.ReplyByte = static_cast<unsigned char>(data.front());
+        if (work.FlashDlActive)
+            return;
+        record.RecvCount += static_cast<int64_t>(data.size());
+        const int64_t now = platform::clock().nowMs();
+        if (record.FirstDataPending) {
+            record.FirstDataTick = now;
+            record.FirstDataPending = false;
+        }
+        if (record.TimedRecvOn) {
+            record.LastDataTick = now;
+            record.RecvDeadline = now + record.RecvTimeoutMs;
+        }
+        if (record.CaptureOn) {
+            record.CaptureText += data;
+            std::string out = record.CaptureText;
+            if (!work.RecvHexMode)
+                out += "\r\n";
+            fileTable().write(record.CaptureFileNum, out);
+            record.CaptureText.clear();
+        } else {
+            record.RecvText += displayForm(data, work.RecvHexMode);
+        }
+    } catch (...) {
+        DisplayLine(trappedLine("ModCommon, ProcessRCVData Error", "  "));
+        stopPort(port);
     }
 }
 
 // A block that is not an image header: captured whole, or shown byte by byte.
 void takeInBlock(int port, const std::string& data) {
     if (portRecord(port).CaptureOn) {
-        takeIn(port, data);
+        ProcessRCVData(port, data);
         return;
     }
     for (const char c : data)
-        takeIn(port, std::string(1, c));
+        ProcessRCVData(port, std::string(1, c));
 }
 
 // Answers a full block of a sized block read on this port.
@@ -84,7 +96,7 @@ void takeInHeader(int port, const std::string& data) {
     ScriptRecord& record = portRecord(port);
     record.CaptureOn = false; // header bytes are not captured
     for (size_t i = 0; i < data.size(); ++i) {
-        takeIn(port, data.substr(i, 1));
+        ProcessRCVData(port, data.substr(i, 1));
         work.ImageHeader += data[i];
         if (work.ImageHeader.size() < kImageHeaderLength)
             continue;
@@ -155,20 +167,7 @@ void GetAndProcessRead(int port) {
             showReceivedText(port);
     } catch (...) {
         DisplayLine(trappedLine("ModCommon, GetAndProcessRead Error", "  "));
-        if (isPortNumber(port))
-            PortWork[static_cast<size_t>(port)].PortStopFlag = true;
-    }
-}
-
-void ProcessRCVData(int port, const std::string& data) {
-    try {
-        takeIn(port, data);
-        if (!portWork(port).FlashDlActive)
-            showReceivedText(port);
-    } catch (...) {
-        DisplayLine(trappedLine("ModCommon, ProcessRCVData Error", "  "));
-        if (isPortNumber(port))
-            PortWork[static_cast<size_t>(port)].PortStopFlag = true;
+        stopPort(port);
     }
 }
 
@@ -190,7 +189,6 @@ void SetImageReadCount(const std::string& header, int port) {
         DisplayLine("Total to get: " + std::to_string(record.ExpectCount));
     } catch (...) {
         DisplayLine("Invalid File Size. Image is not valid.");
-        if (isPortNumber(port))
-            PortWork[static_cast<size_t>(port)].PortStopFlag = true;
+        stopPort(port);
     }
 }

@@ -8,14 +8,10 @@
 
 inline constexpr size_t kImageHeaderLength = 14;
 
-// Takes the port object's received data and processes it as one block: the response box is
-// updated once, at the end.
+// Takes the port object's received data and processes it as one block: counted, timed, shown in
+// the port's received text or written to its capture file, then the response box is updated
+// once. During a flash download only the port's reply byte changes.
 void GetAndProcessRead(int port);
-
-// Counts `data`, keeps the receive clock and the reply byte, and either captures it or adds its
-// display form to the port's received text, then shows that text in the response box. During a
-// flash download only the reply byte changes.
-void ProcessRCVData(int port, const std::string& data);
 
 // Reads the image length from a complete header (a 32-bit little-endian count in bytes 11 to 14)
 // and tells the port object the total to read. A length that does not fit in 31 bits shows

@@ -187,7 +187,7 @@ TEST_F(ReceivedDataTest, CaptureToAFileThatIsNotOpenStopsThePort) {
     record(1).CaptureFileNum = 4711;
     port->arrive("AB");
     RunEnginePass();
-    EXPECT_EQ(shown(), "ModCommon, GetAndProcessRead Error52  Bad file name or number");
+    EXPECT_EQ(shown(), "ModCommon, ProcessRCVData Error52  Bad file name or number");
     EXPECT_TRUE(work(1).PortStopFlag);
     EXPECT_EQ(record(1).CaptureText, "AB") << "what could not be written is kept";
 }
