@@ -129,7 +129,8 @@ inline int32_t WaitReadMode = 0;     // stop code for the reply of a wait or sta
 inline int32_t ReadStopMode = 0;     // stop code for the reply of a download step
 inline bool ReadTraceOn = false;     // show the block in which an image header completes
 
-// Queues `bytes` to be written on the port.
+// Queues `bytes` to be written on the port. Both raise run-time error 9 for a port outside 1 to 6,
+// for the caller's error trap.
 void QueueWrite(int port, const std::string& bytes);
 // Queues a read of `want` bytes in blocks of `block` with stop code `mode`, for the engine to
 // arm once the queued write is out and to poll afterwards.

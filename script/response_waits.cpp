@@ -90,7 +90,10 @@ void waitCounted(PortWorkEntry& work, ScriptRecord& record, const std::string& p
 
 } // namespace
 
-void SetPortString(int port, const std::string& line) { ExpectedResponse[slot(port)] = line; }
+void SetPortString(int port, const std::string& line) {
+    if (isPortNumber(port))
+        ExpectedResponse[static_cast<size_t>(port)] = line;
+}
 
 bool SetResponseCheck(int port, const std::string& line) {
     try {

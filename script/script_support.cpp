@@ -86,11 +86,15 @@ bool SetDelay(int port, const std::string& valueText) {
 }
 
 void StartTimeout(int port, int32_t milliseconds) {
+    if (!isPortNumber(port))
+        return;
     if (MainWindowServices* windows = mainWindowServices())
         windows->InitializeTimeout(static_cast<int16_t>(port), milliseconds);
 }
 
 void ResetPrinter(int port) {
+    if (!isPortNumber(port))
+        return;
     PortWorkEntry& work = portWork(port);
     work.ReadArmPending = false;
     work.ReadActive = false;
@@ -198,6 +202,8 @@ bool DataAvailable(int port) {
 bool DownloadAllowed(int /*port*/) { return true; }
 
 void RestoreTcpAddr(int port) {
+    if (!isPortNumber(port))
+        return;
     PortWorkEntry& work = portWork(port);
     if (!work.SavedTcpAddr)
         return;

@@ -6,6 +6,7 @@
 #include "script/port_state.h"
 
 // Small procedures that scripts, downloads and windows use beside the engine. Main thread only.
+// A port number outside 1 to 6 is refused: the call fails, or does nothing when it has no result.
 
 // Keeps the script file that starts a nested one. False, keeping nothing, when five parents are
 // kept already.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dispatcher.h"
+#include "platform/runtime_error.h"
 #include "script/engine_pass.h"
 #include "script/engine_procedures.h"
 #include "script/port_state.h"
@@ -144,6 +145,21 @@ TEST_F(EngineTest, MissingPortObjectIsATrappedErrorThatStopsOnlyThatPort) {
     EXPECT_FALSE(work(2).WritePending);
     EXPECT_FALSE(work(2).ReadArmPending);
     EXPECT_FALSE(work(2).ReadActive);
+}
+
+TEST_F(EngineTest, ProcedureThatRaisesIsATrappedErrorAndThePassGoesOn) {
+    addPort(1);
+    auto other = addPort(2);
+    engineProcedures().RunScript = [](int, bool, const std::string&) {
+        throw platform::RuntimeError(platform::kOverflow);
+    };
+    work(1).ScriptActive = true;
+    QueueWrite(2, "Z");
+    EXPECT_TRUE(RunEnginePass());
+    EXPECT_EQ(console.list.items,
+              (std::vector<std::string>{"Error: 6 Overflow", "State Machine Error.  Is Port  1 Active?"}));
+    EXPECT_TRUE(work(1).PortStopFlag);
+    EXPECT_EQ(other->writes, std::vector<std::string>{"Z"});
 }
 
 TEST_F(EngineTest, ReceiveTimeOutCountsFromTheLastDataAndNeverBeforeTheFirst) {
