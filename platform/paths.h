@@ -7,11 +7,18 @@ namespace platform {
 // "\\server\share\x"); these turn them into host paths at the file boundary.
 class Paths {
 public:
-    // The host path for `windowsPath`: both separators accepted, a drive letter mapped through
-    // [Drives] of devices.ini, a relative path taken from `baseFolder` (the program folder when
-    // empty). When the exact name does not exist, each component is matched without regard to
-    // case against the names that do exist; when nothing matches, the mapped path is returned
-    // as it is, so that a caller creating a file gets the name it asked for.
+    // The host path for `windowsPath`, both separators accepted:
+    //   "C:\data\x"          the folder of C in [Drives] of devices.ini, then "data/x"; a letter
+    //                        that is not mapped is dropped, giving "/data/x"
+    //   "\\server\share\x"   the folder of "\\server" in [Drives], then "share/x"; when not mapped
+    //                        "/server/share/x"
+    //   "\data\x", "/data/x"  absolute from "/"
+    //   "data\x", "..\x"     relative to `baseFolder` (the program folder when empty)
+    // "." and ".." are resolved by name; ".." never climbs above a drive's or server's folder.
+    // When the exact name does not exist, each component is matched without regard to case
+    // against the names that do exist; from the first component that matches nothing on, the
+    // rest is kept as given, so that a caller creating a file gets the name it asked for.
+    // An empty path gives "".
     static std::string toHost(const std::string& windowsPath, const std::string& baseFolder = {});
 
     // The program folder: the folder named by <PROGRAM>_HOME (PELCOR_HOME, TARVIK_HOME,
@@ -21,7 +28,7 @@ public:
     // Sets the program whose <PROGRAM>_HOME variable programFolder() reads ("pelcor", ...).
     static void setProgramName(const std::string& name);
 
-    // Joins a folder and a name with one '/'.
+    // Joins a folder and a name with one '/' between them; an empty folder gives the name.
     static std::string join(const std::string& folder, const std::string& name);
 };
 

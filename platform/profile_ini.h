@@ -12,10 +12,12 @@ namespace platform {
 // come back (the system reads through a 150-character buffer). A missing file, section or key
 // gives the caller's default, cut the same way. LF, CRLF and CR line ends are all read.
 //
-// Writing: one key is replaced in place or appended to the end of its section; a missing section
-// is appended and a missing file created. A whole section is replaced in one step (temporary file
-// and rename). Lines are written with CRLF; every line outside the changed key or section keeps
-// its bytes.
+// Writing: one key is replaced in place or appended to the end of its section (before the blank
+// lines that close it); a missing section is appended and a missing file created. Lines are
+// written with CRLF; every line outside the changed key or section keeps its bytes. Each write
+// builds the new file beside the old one and renames it over it, so a failed write leaves the
+// file as it was. A name, value or line holding a line break is refused, since it would plant
+// extra lines in the file.
 class ProfileIni {
 public:
     static constexpr size_t kIniBufSize = 150;
@@ -38,7 +40,8 @@ public:
     bool writeString(const std::string& section, const std::string& key, const std::string& value);
 
     // WritePrivateProfileSection: the section's lines become `lines` ("key=value" each), written
-    // whole or not at all. False when the file cannot be written.
+    // whole or not at all. Comment lines right under the section header stay, as do the blank lines
+    // that close the section. False when the file cannot be written.
     bool writeSection(const std::string& section, const std::vector<std::string>& lines);
 
 private:
