@@ -40,6 +40,10 @@ int wsaErrorFromErrno(int errnoValue) {
     case ENOTCONN: return kWsaENotConn;
     case ETIMEDOUT: return kWsaETimedOut;
     case ECONNREFUSED: return kWsaEConnRefused;
+    case EMFILE: return kWsaEMFile;
+    case ENETUNREACH: return kWsaENetUnreach;
+    case ECONNABORTED: return kWsaEConnAborted;
+    case EHOSTUNREACH: return kWsaEHostUnreach;
     default: return kWsaEInval;
     }
 }

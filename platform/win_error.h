@@ -21,13 +21,17 @@ enum WinError : int {
 // Socket error codes as the system shows them.
 enum WsaError : int {
     kWsaEInval = 10022,
+    kWsaEMFile = 10024,
     kWsaENotSock = 10038,
     kWsaEAddrInUse = 10048,
     kWsaEAddrNotAvail = 10049,
+    kWsaENetUnreach = 10051,
+    kWsaEConnAborted = 10053,
     kWsaEConnReset = 10054,
     kWsaENotConn = 10057,
     kWsaETimedOut = 10060,
     kWsaEConnRefused = 10061,
+    kWsaEHostUnreach = 10065,
 };
 
 // The system error code for an errno value of a file or device call.

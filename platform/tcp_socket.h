@@ -1,0 +1,47 @@
+#pragma once
+#include <netinet/in.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// BSD stream sockets with the socket error codes the system shows (10061 refused, ...).
+// A call that fails returns false or -1 and leaves that code as the calling thread's last error
+// (platform::lastError()); the error of a call made on a worker thread is read on that thread.
+using SocketHandle = int;
+inline constexpr SocketHandle kInvalidSocket = -1;
+
+// The IPv4 address of a dotted-decimal text, in network byte order; the all-ones address when
+// the text does not parse (so a following connect or bind fails). No host-name look-up.
+uint32_t parseIPv4Address(const std::string& text);
+
+// An IPv4 socket address; `port` in host byte order.
+sockaddr_in ipv4SocketAddress(uint32_t addressNetworkOrder, uint16_t port);
+
+SocketHandle openStreamSocket();
+bool connectSocket(SocketHandle socket, const sockaddr_in& address);
+
+// Binds a server socket, allowing the address to be bound again while old connections linger.
+bool bindListener(SocketHandle socket, const sockaddr_in& address);
+bool listenSocket(SocketHandle socket, int backlog);
+
+// Blocks until a connection comes; passes over the network errors of a connection that died
+// before it was taken. Fails once the listening socket has been woken or closed.
+SocketHandle acceptConnection(SocketHandle listener);
+
+// Sends every byte, continuing after partial sends; never raises SIGPIPE. One send is made even
+// for an empty text, so a socket that cannot send reports its error.
+bool sendAll(SocketHandle socket, const std::string& bytes);
+
+// One blocking receive of up to `size` bytes: the count, 0 when the peer has closed, -1 on error.
+int receiveSome(SocketHandle socket, char* buffer, size_t size);
+
+// Makes a blocked accept or receive on the socket return, from any thread; the socket stays
+// open (close it once the blocked thread has let go of it).
+void wakeSocket(SocketHandle socket);
+
+bool closeSocket(SocketHandle socket);
+
+} // namespace platform

@@ -1,0 +1,156 @@
+#include "ports/tcp_reader.h"
+
+#include "platform/runtime_error.h"
+#include "platform/win_error.h"
+
+clsTCPRd::clsTCPRd() : worker_([this] { wake(); }) {}
+
+clsTCPRd::~clsTCPRd() {
+    worker_.stop();
+    closeAccepted();
+}
+
+void clsTCPRd::wake() {
+    // Runs on the main thread while a step blocks on one of these sockets; the port closes its
+    // own socket only after the worker has been joined.
+    if (socket_ != platform::kInvalidSocket)
+        platform::wakeSocket(socket_);
+    if (accepted_ != platform::kInvalidSocket)
+        platform::wakeSocket(accepted_);
+}
+
+bool clsTCPRd::OpenRdThread() {
+    try {
+        socket_ = platform::kInvalidSocket;
+        counts_ = TcpRunCounts{};
+        TCPData.clear();
+        worker_.start();
+        return true;
+    } catch (...) {
+        errorText_ = platform::trappedErrorText("clsTCPRd, OpenRdThread Error: ");
+        return false;
+    }
+}
+
+bool clsTCPRd::CloseTCPRdThread() {
+    try {
+        worker_.stop();
+        runActive_ = false;
+        closeAccepted();
+        return true;
+    } catch (...) {
+        errorText_ = platform::trappedErrorText("clsTCPRd, CloseRdThread Error: ");
+        return false;
+    }
+}
+
+bool clsTCPRd::StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount,
+                         platform::SocketHandle lSocket, TcpReadOwner* objVar) {
+    try {
+        owner_ = objVar;
+        counts_ = TcpRunCounts{lngWaitNumBytes, lngBlockCount, 0};
+        socket_ = lSocket;
+        serverMode_ = owner_->ServerMode();
+        if (runActive_)
+            return true; // the accept or receive under way belongs to this run now
+        runActive_ = true;
+        worker_.schedule([this] { beginRun(); });
+        return true;
+    } catch (...) {
+        errorText_ = platform::trappedErrorText("clsTCPRd, StartRead Error: ");
+        runActive_ = false;
+        if (owner_)
+            owner_->ReadStopped(true);
+        return false;
+    }
+}
+
+void clsTCPRd::beginRun() {
+    if (serverMode_)
+        AcceptConnection();
+    else
+        ReadTCP();
+}
+
+void clsTCPRd::AcceptConnection() {
+    // A new run takes a new connection: the printer's previous one is closed first.
+    closeAccepted();
+    const platform::SocketHandle listener = socket_;
+    worker_.run(
+        [listener] {
+            const platform::SocketHandle fd = platform::acceptConnection(listener);
+            return std::pair{fd, platform::lastError()};
+        },
+        [this](std::pair<platform::SocketHandle, int> accepted) {
+            if (accepted.first == platform::kInvalidSocket) {
+                endRunWithError(kAcceptErrorText);
+                return;
+            }
+            accepted_ = accepted.first;
+            ReadTCP();
+        });
+}
+
+void clsTCPRd::ReadTCP() {
+    try {
+        TCPData.clear();
+        const int32_t request = tcpRequestSize(counts_);
+        if (request == 0) {
+            endRun();
+            return;
+        }
+        const platform::SocketHandle from = serverMode_ ? accepted_ : socket_;
+        std::string buffer(static_cast<size_t>(request), '\0'); // fresh for every receive
+        worker_.run(
+            [from, buffer = std::move(buffer)]() mutable {
+                Received block;
+                block.count = platform::receiveSome(from, buffer.data(), buffer.size());
+                block.error = block.count < 0 ? platform::lastError() : 0;
+                buffer.resize(block.count > 0 ? static_cast<size_t>(block.count) : 0);
+                block.bytes = std::move(buffer);
+                return block;
+            },
+            [this](Received block) { takeBlock(std::move(block)); });
+    } catch (...) {
+        errorText_ = platform::trappedErrorText("clsTCPRd, ReadTCP Error: ");
+        endRun();
+    }
+}
+
+void clsTCPRd::takeBlock(Received block) {
+    if (block.count < 0) {
+        endRunWithError(kReceiveErrorText + std::to_string(block.error));
+        return;
+    }
+    if (block.count == 0) {
+        endRunWithError(kConnectionClosedText);
+        return;
+    }
+    TCPData = std::move(block.bytes);
+    const TcpBlockOutcome outcome =
+        applyTcpStopRule(counts_, block.count, owner_->StopRead(), owner_->ReadCount());
+    counts_ = outcome.counts;
+    if (!outcome.readAgain)
+        endRun();
+    if (oRead)
+        oRead(block.count, TCPData);
+    if (outcome.readAgain && runActive_)
+        ReadTCP();
+}
+
+void clsTCPRd::endRun() {
+    runActive_ = false;
+    owner_->ReadStopped(true);
+}
+
+void clsTCPRd::endRunWithError(const std::string& text) {
+    owner_->ReaderError(text);
+    endRun();
+}
+
+void clsTCPRd::closeAccepted() {
+    if (accepted_ == platform::kInvalidSocket)
+        return;
+    platform::closeSocket(accepted_);
+    accepted_ = platform::kInvalidSocket;
+}

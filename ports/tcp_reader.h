@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/reader_worker.h"
+#include "platform/tcp_socket.h"
+#include "ports/tcp_stop_rule.h"
+
+// What a TCP reader uses of the port it reads for. Every call comes on the main thread.
+class TcpReadOwner {
+public:
+    virtual ~TcpReadOwner() = default;
+    virtual int32_t StopRead() const = 0;
+    virtual int32_t ReadCount() const = 0;
+    virtual void ReadStopped(bool value) = 0;
+    virtual bool ServerMode() const = 0;
+    // The reason a run ended on its own (the peer closed, a receive or accept failed).
+    virtual void ReaderError(const std::string& text) = 0;
+};
+
+// The reader of a TCP port. The accept of a server and every receive block on a worker thread;
+// everything else (the stop rule, the counters, the calls into the port and the block event)
+// runs on the main thread when the worker's result comes back, so no state is shared.
+//
+// A run: StartRead stores the run's values and returns; at the next pump a server first accepts
+// a connection (closing the one it accepted before), then the reader receives block after block,
+// applying the stop rule to each. The port's ReadStopped is set before the last block's event.
+// A peer that closes or a failed receive ends the run with a text for the port.
+class clsTCPRd {
+public:
+    clsTCPRd();
+    ~clsTCPRd();
+
+    clsTCPRd(const clsTCPRd&) = delete;
+    clsTCPRd& operator=(const clsTCPRd&) = delete;
+
+    // Readies the reader for a newly opened port: counters 0, worker thread running.
+    bool OpenRdThread();
+    // Ends a run that goes on (waking a blocked accept or receive), stops the worker and closes
+    // the connection a server accepted.
+    bool CloseTCPRdThread();
+    // Starts a run for `objVar` on `lSocket` (the connection of a client, the listening socket of
+    // a server); returns before anything is received. When a run still goes on (the port was
+    // told it stopped), the run takes the new values and goes on.
+    bool StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount, platform::SocketHandle lSocket,
+                   TcpReadOwner* objVar);
+    bool ServerMode() const { return serverMode_; }
+    std::string LastRdError() const { return errorText_; }
+
+    // Raised on the main thread for each block received: its byte count and its bytes.
+    std::function<void(int32_t NumRcvd, const std::string& TCPData)> oRead;
+
+    // The peer closed the connection.
+    static constexpr const char* kConnectionClosedText = "TCP connection closed";
+    // A receive failed; the socket error number follows.
+    static constexpr const char* kReceiveErrorText = "TCP Read Socket Error";
+    static constexpr const char* kAcceptErrorText = "Unable to accept connection";
+
+private:
+    struct Received {
+        int count = 0; // bytes, 0 when the peer closed, -1 on error
+        int error = 0;
+        std::string bytes;
+    };
+
+    void beginRun();
+    void AcceptConnection();
+    void ReadTCP();
+    void takeBlock(Received block);
+    void endRun();
+    void endRunWithError(const std::string& text);
+    void closeAccepted();
+    void wake();
+
+    platform::ReaderWorker worker_;
+    std::string errorText_;
+    TcpReadOwner* owner_ = nullptr;
+    platform::SocketHandle socket_ = platform::kInvalidSocket;
+    platform::SocketHandle accepted_ = platform::kInvalidSocket;
+    TcpRunCounts counts_;
+    std::string TCPData;
+    bool serverMode_ = false;
+    bool runActive_ = false;
+};

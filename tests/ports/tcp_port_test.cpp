@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/dispatcher.h"
+#include "ports/tcp_port.h"
+#include "tests/sim/sim_printer.h"
+#include "tests/support/loopback.h"
+
+namespace {
+
+const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
+const std::string kForceStop("\x1d\x04\x01", 3);
+
+// Port names carry exactly four port digits, so every test link uses a port below 10000. The
+// search starts at a place that differs between test processes running side by side.
+uint16_t onFourDigitPort(const std::function<bool(uint16_t)>& tryPort) {
+    const int first = 1100 + static_cast<int>(::getpid() * 37 % 8800);
+    for (int i = 0; i < 600; ++i) {
+        const auto port = static_cast<uint16_t>(1100 + (first - 1100 + i * 13) % 8800);
+        if (tryPort(port))
+            return port;
+    }
+    return 0;
+}
+
+std::string clientName(uint16_t port) {
+    char name[32];
+    std::snprintf(name, sizeof name, "127.0.0.1, %04u", static_cast<unsigned>(port));
+    return name;
+}
+
+std::string serverName(uint16_t port) { return "SERVER, " + clientName(port); }
+
+bool pumpUntil(const std::function<bool()>& done) {
+    return platform::dispatcher().waitFor(5000, done);
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// A listening socket on 127.0.0.1 at a four-digit port, for a printer the test drives by hand.
+class FourDigitListener {
+public:
+    FourDigitListener() {
+        port = onFourDigitPort([this](uint16_t candidate) {
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(candidate);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::listen(fd, 1) == 0)
+                return true;
+            ::close(fd);
+            return false;
+        });
+    }
+    ~FourDigitListener() {
+        if (port != 0)
+            ::close(fd);
+    }
+    int fd = -1;
+    uint16_t port = 0;
+};
+
+// Posts a tick to the main thread every few milliseconds, as a window timer would fire.
+class Ticker {
+public:
+    Ticker()
+        : thread_([this] {
+              while (!stop_) {
+                  platform::dispatcher().post([ticks = ticks_] { ++*ticks; });
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          }) {}
+    ~Ticker() {
+        stop_ = true;
+        thread_.join();
+    }
+    int ticks() const { return *ticks_; }
+
+private:
+    std::shared_ptr<int> ticks_ = std::make_shared<int>(0); // only touched on the main thread
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class TcpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port = onFourDigitPort([this](uint16_t candidate) { return sim.listenTcp(candidate) == candidate; });
+        ASSERT_NE(port, 0);
+        ASSERT_TRUE(tcp.OpenComm(clientName(port))) << tcp.LastError();
+        ASSERT_TRUE(sim.waitForConnections(1, 3000));
+    }
+
+    // Starts a run that waits for more than the printer will send.
+    void startLongRun(int32_t stopCode) {
+        tcp.ReadCount(100);
+        tcp.BlockCount(100);
+        ASSERT_TRUE(tcp.ReadComm(stopCode));
+        ASSERT_FALSE(tcp.ReadStopped());
+    }
+
+    sim::SimPrinter sim;
+    uint16_t port = 0;
+    clsTCP tcp;
+};
+
+class TcpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port = onFourDigitPort([this](uint16_t candidate) { return tcp.OpenComm(serverName(candidate)); });
+        ASSERT_NE(port, 0) << tcp.LastError();
+    }
+
+    sim::SimPrinter sim;
+    uint16_t port = 0;
+    clsTCP tcp;
+};
+
+} // namespace
+
+TEST_F(TcpClientTest, IdentityRequestReachesThePrinterExactlyAndACountedReadCompletes) {
+    EXPECT_TRUE(tcp.ReadStopped());
+    EXPECT_EQ(tcp.StopRead(), STOP_R);
+    EXPECT_EQ(tcp.ReadCount(), 1);
+    EXPECT_EQ(tcp.BlockCount(), 1);
+    EXPECT_TRUE(tcp.WriteIsComplete());
+    EXPECT_FALSE(tcp.ServerMode());
+
+    const std::string reply("P\0" "42", 4);
+    sim.addRule(kIdentityRequest, reply, {1, 3});
+    ASSERT_TRUE(tcp.WriteComm(kIdentityRequest));
+    ASSERT_TRUE(sim.waitForReceived(4, 3000));
+    EXPECT_EQ(sim.received(), kIdentityRequest);
+
+    tcp.ReadCount(4);
+    tcp.BlockCount(1024);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadIsComplete() && tcp.ReadStopped(); }));
+    EXPECT_TRUE(tcp.DataAvailable());
+    EXPECT_EQ(tcp.GetReadData(), reply);
+    EXPECT_EQ(tcp.ReadCount(), 0);
+    EXPECT_EQ(tcp.BlockCount(), 0);
+    EXPECT_FALSE(tcp.DataAvailable());
+
+    // Without new counts the next run ends at once and takes nothing from the link.
+    ASSERT_TRUE(sim.send("Z"));
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.GetReadData(), "");
+    tcp.ReadCount(1);
+    tcp.BlockCount(1);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadIsComplete(); }));
+    EXPECT_EQ(tcp.GetReadData(), "Z");
+}
+
+TEST_F(TcpClientTest, ALargeWriteArrivesWhole) {
+    std::string image(1 << 20, '\0');
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(tcp.WriteComm(image));
+    ASSERT_TRUE(sim.waitForReceived(image.size(), 10000));
+    EXPECT_TRUE(sim.received() == image);
+}
+
+TEST_F(TcpClientTest, PollTakesOneBlockAndStops) {
+    tcp.ReadCount(10);
+    tcp.BlockCount(10);
+    ASSERT_TRUE(tcp.PollDev());
+    ASSERT_TRUE(sim.send("Z"));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
+    EXPECT_TRUE(tcp.DataAvailable());
+    EXPECT_FALSE(tcp.ReadIsComplete());
+    EXPECT_EQ(tcp.GetReadData(), "Z");
+    EXPECT_EQ(tcp.ReadCount(), 10) << "an incomplete cycle keeps its count";
+}
+
+TEST_F(TcpClientTest, ForceStopDuringARunSendsTheStopOnceAndSucceedsWhenThePrinterAnswers) {
+    startLongRun(STOP_R_CONTINUE);
+    // A second ReadComm while the run goes on only changes how it ends.
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    EXPECT_EQ(tcp.StopRead(), STOP_R_NUM);
+    EXPECT_FALSE(tcp.ReadStopped());
+
+    EXPECT_TRUE(tcp.ReadShutdown(STOP_R_FORCE)) << tcp.LastError();
+
+    EXPECT_TRUE(tcp.ReadStopped());
+    EXPECT_EQ(tcp.LastError(), "");
+    EXPECT_EQ(occurrences(sim.received(), kForceStop), 1u);
+    EXPECT_EQ(tcp.GetReadData(), std::string(1, sim::SimPrinter::kDefaultForceStopReply));
+}
+
+TEST_F(TcpClientTest, ForceStopWithASilentPrinterGivesUpAfterAboutThreeSecondsWhileTimersRun) {
+    sim.setSilent(true);
+    startLongRun(STOP_R_CONTINUE);
+    Ticker ticker;
+
+    const auto start = std::chrono::steady_clock::now();
+    const bool stopped = tcp.ReadShutdown(STOP_R_FORCE);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(tcp.LastError(), "TCP ShutDown Error");
+    EXPECT_GE(waited, 2900);
+    EXPECT_LE(waited, 6000);
+    EXPECT_GE(ticker.ticks(), 20) << "the wait must keep serving the main thread's queue";
+    ASSERT_TRUE(sim.waitForReceived(3, 3000));
+    EXPECT_EQ(occurrences(sim.received(), kForceStop), 1u);
+
+    // The reader still blocks in its receive; closing wakes it and joins.
+    EXPECT_TRUE(tcp.CloseComm()) << tcp.LastError();
+    EXPECT_TRUE(tcp.ReadStopped());
+}
+
+TEST_F(TcpClientTest, ShutdownWithNoRunReturnsAtOnceAndSendsNothing) {
+    EXPECT_TRUE(tcp.ReadShutdown(STOP_R_FORCE));
+    platform::dispatcher().waitFor(100, nullptr);
+    EXPECT_EQ(sim.received(), "");
+}
+
+TEST_F(TcpClientTest, APrinterThatDropsTheLinkEndsTheRunWithAMessageEachTime) {
+    startLongRun(STOP_R_CONTINUE);
+    sim.dropLink();
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.LastError(), "TCP connection closed");
+
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_CONTINUE));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.LastError(), "TCP connection closed");
+    EXPECT_FALSE(tcp.DataAvailable());
+}
+
+TEST(TcpPort, AReceiveErrorEndsTheRunWithItsSocketError) {
+    FourDigitListener printer;
+    ASSERT_NE(printer.port, 0);
+    clsTCP tcp;
+    ASSERT_TRUE(tcp.OpenComm(clientName(printer.port))) << tcp.LastError();
+    const int link = ::accept(printer.fd, nullptr, nullptr);
+    ASSERT_GE(link, 0);
+    tcp.ReadCount(10);
+    tcp.BlockCount(10);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+
+    const linger abort{1, 0}; // the printer resets the connection
+    ::setsockopt(link, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(link);
+
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.LastError(), "TCP Read Socket Error10054");
+}
+
+TEST(TcpPort, OpenFailuresNameTheirStep) {
+    // A port that nothing listens on: bind one, then let it go again.
+    uint16_t refused = 0;
+    {
+        FourDigitListener probe;
+        refused = probe.port;
+    }
+    ASSERT_NE(refused, 0);
+
+    struct OpenCase {
+        std::string name;
+        std::string error;
+        bool serverMode;
+    } const cases[] = {
+        {clientName(refused), "TCP Connect Error: 10061", false},
+        // Two port digits: the port reads as 0 and the address loses two characters.
+        {"127.0.0.1, 80", "TCP Connect Error: 10061", false},
+        {"1, 2", "clsTCP, OpenComm Error: 5 Invalid procedure call or argument", false},
+        {"SERVER, 1", "clsTCP, OpenComm Error: 5 Invalid procedure call or argument", true},
+        {"SERVER, nonsense, 9100", "TCP Connect Error: 10049", true},
+        {"server, nonsense, 9100", "TCP Connect Error: 10049", true},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsTCP tcp;
+        EXPECT_FALSE(tcp.OpenComm(c.name));
+        EXPECT_EQ(tcp.LastError(), c.error);
+        EXPECT_EQ(tcp.ServerMode(), c.serverMode);
+        EXPECT_TRUE(tcp.CloseComm()) << "a failed open leaves nothing to close";
+    }
+}
+
+TEST_F(TcpServerTest, ThePrinterConnectsItsBlocksArriveAndEveryRunTakesANewConnection) {
+    EXPECT_TRUE(tcp.ServerMode());
+    EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
+    EXPECT_EQ(tcp.LastError(), "TCP Write Socket Error10057");
+
+    tcp.ReadCount(6);
+    tcp.BlockCount(3);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    sim.setReconnect(true);
+    ASSERT_TRUE(sim.connectTcp(port));
+    ASSERT_TRUE(sim.send("ABC"));
+    ASSERT_TRUE(sim.send("DEF"));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadIsComplete() && tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.GetReadData(), "ABCDEF");
+
+    // The next run closes the printer's connection and waits for it to connect again.
+    tcp.ReadCount(3);
+    tcp.BlockCount(3);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    ASSERT_TRUE(pumpUntil([&] { return sim.connections() == 2; }));
+    ASSERT_TRUE(sim.send("XYZ"));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadIsComplete() && tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.GetReadData(), "XYZ");
+}
+
+TEST_F(TcpServerTest, ClosingWhileWaitingForThePrinterEndsTheRunAndFreesThePort) {
+    tcp.ReadCount(1);
+    tcp.BlockCount(1);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    platform::dispatcher().waitFor(50, nullptr); // the accept is under way
+
+    EXPECT_TRUE(tcp.CloseComm()) << tcp.LastError();
+    EXPECT_TRUE(tcp.ReadStopped());
+    EXPECT_TRUE(tcp.OpenComm(serverName(port))) << tcp.LastError();
+}
+
+TEST_F(TcpServerTest, ClosingDuringAReceiveClosesThePrintersConnection) {
+    tcp.ReadCount(10);
+    tcp.BlockCount(10);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_CONTINUE));
+    const int printer = testsupport::connectLoopback(port);
+    ASSERT_GE(printer, 0);
+    ASSERT_TRUE(testsupport::writeAll(printer, "A"));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.DataAvailable(); }));
+
+    EXPECT_TRUE(tcp.CloseComm()) << tcp.LastError();
+
+    EXPECT_TRUE(testsupport::waitForPeerClose(printer, 3000));
+    ::close(printer);
+}
+
+TEST_F(TcpServerTest, AnAcceptThatFailsEndsTheRunWithItsText) {
+    ASSERT_TRUE(tcp.CloseComm());
+    tcp.ReadCount(1);
+    tcp.BlockCount(1);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM)); // no listening socket left to accept on
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.LastError(), "Unable to accept connection");
+}

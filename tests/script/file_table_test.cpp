@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/runtime_error.h"
+#include "script/file_table.h"
+#include "tests/support/temp_folder.h"
+
+using testsupport::TempFolder;
+
+namespace {
+
+int errorNumberOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(FileTable, ReadsTextLinesEndedByCrLfLfOrCr) {
+    TempFolder folder;
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"one\r\ntwo\nthree\rfour", {"one", "two", "three", "four"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"last\r", {"last"}},
+        {std::string("x\0y\n", 4), {std::string("x\0y", 3)}},
+        {"", {}},
+    };
+    for (const auto& [content, expected] : cases) {
+        const int number = fileTable().open(folder.write("lines.txt", content), kTextInput);
+        std::vector<std::string> lines;
+        while (!fileTable().atEnd(number))
+            lines.push_back(fileTable().readLine(number));
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(errorNumberOf([&] { fileTable().readLine(number); }), platform::kInputPastEndOfFile);
+        fileTable().close(number);
+    }
+}
+
+TEST(FileTable, WriteModesAppendOrStartEmpty) {
+    TempFolder folder;
+    const std::string path = folder.write("capture.bin", "old content");
+
+    int number = fileTable().open(path, kTextAppend);
+    fileTable().write(number, "+more");
+    EXPECT_EQ(TempFolder::read(path), "old content+more");  // written through, before the close
+    fileTable().close(number);
+
+    number = fileTable().open(path, kBinaryWrite);
+    fileTable().write(number, std::string("\0\xFF", 2));
+    EXPECT_EQ(fileTable().length(number), 2);
+    fileTable().close(number);
+    EXPECT_EQ(TempFolder::read(path), std::string("\0\xFF", 2));
+}
+
+TEST(FileTable, RefusesOperationsTheModeOrNumberDoesNotAllow) {
+    TempFolder folder;
+    const std::string path = folder.write("data.bin", "AB");
+    const int reading = fileTable().open(path, kBinaryRead);
+    EXPECT_EQ(fileTable().length(reading), 2);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().write(reading, "x"); }), platform::kBadFileMode);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().readLine(reading); }), platform::kBadFileMode);
+    fileTable().close(reading);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().readByte(reading); }), platform::kBadFileNameOrNumber);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().open(path + std::string(1, '\0') + "x", kBinaryRead); }),
+              platform::kBadFileNameOrNumber);
+}

@@ -1,0 +1,294 @@
+#include "usb/usb_port.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "platform/dispatcher.h"
+#include "platform/runtime_error.h"
+#include "platform/win_error.h"
+
+namespace {
+
+// Products the download tool looks for first, in search order; a device path that holds any of
+// them (in any letter case) is a match.
+const std::array<std::string, 6> kDeviceIds = {
+    "vid_1f7e&pid_m420", "vid_1f7e&pid_m430", "vid_1f7e&pid_m460",
+    "VID_1f7ePID_M420",  "VID_1f7ePID_M430",  "VID_1f7ePID_M460",
+};
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string codeText(const std::string& label) { return label + std::to_string(platform::lastError()); }
+
+} // namespace
+
+clsUSB::clsUSB() : clsUSB(usbSettings()) {}
+
+clsUSB::clsUSB(UsbSettings settings) : settings_(std::move(settings)), ReadTH(settings_.LargeReadType) {
+    try {
+        ReadTH.oRead = [this](int32_t NumRcvd, const std::string& USBData) {
+            ReadTH_oRead(NumRcvd, USBData);
+        };
+        ReadTH.oReadError = [this](const std::string& error) { ReadTH_oReadError(error); };
+        mstrUSBError = ReadTH.LastRdError();
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("USB Class Init Error: ");
+    }
+}
+
+clsUSB::~clsUSB() { releaseHandles(); }
+
+void clsUSB::InitUSB(const std::string& sType) {
+    try {
+        if (sType == "USB, P") {
+            interfaceClass_ = platform::UsbInterfaceClass::PrinterClass;
+            driverType_ = settings_.printerClassDriverType;
+        } else {
+            interfaceClass_ = platform::UsbInterfaceClass::Native;
+            driverType_ = settings_.otherDriverType;
+        }
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("clsUSB InitUSB Error: ");
+    }
+}
+
+void clsUSB::resetPortState() {
+    mstrUSBError.clear();
+    stopRead_ = STOP_R;
+    readStopped_ = true;
+    readFailed_ = false;
+    writeComplete_ = true;
+    readCount_ = 1;
+    blockCount_ = 1;
+    received_ = 0;
+    receiveText_.clear();
+}
+
+std::unique_ptr<platform::UsbBackend> clsUSB::makeBackend() const {
+    std::unique_ptr<platform::UsbBackend> backend =
+        settings_.backendFactory ? settings_.backendFactory(interfaceClass_) : nullptr;
+    if (!backend)
+        throw platform::RuntimeError(platform::kObjectVariableNotSet);
+    return backend;
+}
+
+void clsUSB::releaseHandles() {
+    if (readPipe_)
+        readPipe_->cancel();
+    ReadTH.CloseUSBRdThread();
+    readPipe_.reset();
+    writePipe_.reset();
+    backend_.reset();
+    readStopped_ = true;
+}
+
+bool clsUSB::MatchDeviceId(const std::string& devicePath) const {
+    const std::string path = lowerCase(devicePath);
+    return std::any_of(kDeviceIds.begin(), kDeviceIds.end(), [&](const std::string& id) {
+        return path.find(lowerCase(id)) != std::string::npos;
+    });
+}
+
+std::string clsUSB::FindDevice(const std::string& sInterface) {
+    InitUSB(sInterface);
+    resetPortState();
+    backend_ = makeBackend();
+    const platform::UsbInterfaceList interfaces = backend_->interfaces();
+    std::string path;
+    for (int index = 0;; ++index) {
+        if (!interfaces.path(index, path)) {
+            mstrUSBError = codeText("EnumDevError: ");
+            return "";
+        }
+        if (!MatchDeviceId(path))
+            continue;
+        if (backend_->openPipe(path + platform::kUsbWritePipeSuffix))
+            return path;
+        mstrUSBError = codeText("Invalid Write Handle Error: ");
+    }
+}
+
+bool clsUSB::OpenComm(const std::string& sInterface) {
+    try {
+        // An open port first lets go of its reader and pipes.
+        releaseHandles();
+
+        std::string path;
+        if (settings_.searchByDeviceId)
+            path = FindDevice(sInterface);
+        if (path.empty()) {
+            InitUSB(sInterface);
+            resetPortState();
+            backend_ = makeBackend();
+            if (!backend_->interfaces().path(0, path)) {
+                mstrUSBError = codeText("EnumDevError: ");
+                releaseHandles();
+                return false;
+            }
+        }
+
+        writePipe_ = backend_->openPipe(path + platform::kUsbWritePipeSuffix);
+        if (!writePipe_) {
+            mstrUSBError = codeText("Invalid Write Handle Error: ");
+            releaseHandles();
+            return false;
+        }
+        readPipe_ = backend_->openPipe(path + platform::kUsbReadPipeSuffix);
+        if (!readPipe_) {
+            mstrUSBError = codeText("Invalid Read Handle Error: ");
+            releaseHandles();
+            return false;
+        }
+        if (!ReadTH.OpenRdThread()) {
+            mstrUSBError = ReadTH.LastRdError();
+            releaseHandles();
+            return false;
+        }
+        return true;
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("clsUSB OpenComm Error: ");
+        releaseHandles();
+        return false;
+    }
+}
+
+bool clsUSB::CloseComm() {
+    mstrUSBError.clear();
+    // A read under way ends at once; the read pipe goes once the reader has stopped.
+    if (readPipe_)
+        readPipe_->cancel();
+    if (!ReadTH.CloseUSBRdThread())
+        mstrUSBError = ReadTH.LastRdError();
+    readPipe_.reset();
+    writePipe_.reset();
+    backend_.reset();
+    readStopped_ = true;
+    return mstrUSBError.empty();
+}
+
+bool clsUSB::WriteComm(const std::string& sLine) {
+    try {
+        writeComplete_ = true;
+        if (sLine.empty())
+            throw platform::RuntimeError(platform::kSubscriptOutOfRange);
+        if (!writePipe_) {
+            mstrUSBError = "Invalid Write " + std::to_string(platform::kErrorInvalidHandle);
+            return false;
+        }
+        if (!writePipe_->write(sLine)) {
+            mstrUSBError = codeText("Invalid Write ");
+            return false;
+        }
+        return true;
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("clsUSB WriteComm Error: ");
+        return false;
+    }
+}
+
+bool clsUSB::ReadComm(int32_t lReadFlg) {
+    try {
+        if (dataAvailable_ && received_ >= readCount_)
+            return true;
+        if (!dataAvailable_) {
+            receiveText_.clear();
+            received_ = 0;
+        }
+        dataAvailable_ = false;
+        readFailed_ = false;
+        stopRead_ = lReadFlg;
+        readPending_ = 1;
+        if (readStopped_) {
+            if (!ReadTH.StartRead(readCount_, blockCount_, readPipe_.get(), this)) {
+                mstrUSBError = ReadTH.LastRdError();
+                return false;
+            }
+            readStopped_ = false;
+            return true;
+        }
+        if (driverType_ == settings_.LargeReadType)
+            readPending_ = 2;
+        return true;
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("clsUSB ReadComm Error: ");
+        return false;
+    }
+}
+
+bool clsUSB::ReadIsComplete() { return received_ >= readCount_ || readFailed_; }
+
+void clsUSB::ReadTH_oRead(int32_t NumRcvd, const std::string& USBData) {
+    try {
+        mstrUSBError.clear();
+        if (NumRcvd != 0) {
+            dataAvailable_ = true;
+            received_ += NumRcvd;
+            receiveText_ += USBData;
+        }
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("clsUSB Read Event Error: ");
+    }
+}
+
+void clsUSB::ReadTH_oReadError(const std::string&) { readFailed_ = true; }
+
+std::string clsUSB::GetReadData() {
+    std::string result;
+    try {
+        result = std::move(receiveText_);
+        dataAvailable_ = false;
+        receiveText_.clear();
+        if (received_ >= readCount_ || readFailed_) {
+            readCount_ = 0;
+            received_ = 0;
+            blockCount_ = 0;
+            readFailed_ = false;
+        }
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("clsUSB, GetReadData Error: ");
+    }
+    return result;
+}
+
+bool clsUSB::ReadShutdown(int32_t lType) {
+    try {
+        mstrUSBError.clear();
+        stopRead_ = lType;
+        if (!readStopped_) {
+            if (lType == STOP_R_FORCE)
+                WriteComm(kForceStopBytes);
+            platform::dispatcher().waitFor(kShutdownWaitMs, [this] { return readStopped_; });
+        }
+        if (readStopped_)
+            return true;
+        mstrUSBError = "USB ShutDown Error";
+        return false;
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("clsUSB ReadShutdown Error: ");
+        return false;
+    }
+}
+
+void clsUSB::BlockCount(int32_t count) {
+    blockCount_ = count;
+    received_ = 0;
+}
+
+std::string clsUSB::LastError() const {
+    const std::string readerError = ReadTH.LastRdError();
+    return readerError.empty() ? mstrUSBError : readerError;
+}
+
+bool clsUSB::PollDev() {
+    try {
+        return ReadComm(STOP_R);
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("clsUSB PollDev Error: ");
+        return false;
+    }
+}
