@@ -30,6 +30,9 @@ constexpr milliseconds kDrainRecheck{2};
 constexpr milliseconds kLineRecheck{10};
 // Bytes written between two looks at DSR while DSR gates the output.
 constexpr size_t kFlowChunk = 64;
+// How long a device that reported itself ready and then had nothing is left alone. Drivers without
+// a poll of their own (the parallel printer port) always report ready.
+constexpr milliseconds kNotReadyPause{5};
 
 // The time `ms` after `from`; none for a time too long to matter (beyond a year).
 std::optional<MonotonicClock::time_point> deadlineAfter(MonotonicClock::time_point from, std::optional<int64_t> ms) {
@@ -112,6 +115,7 @@ bool CommDevice::open(const std::string& name) {
         timeouts_ = {};
         record_ = freshRecord();
         dsrOutputFlow_ = false;
+        pollPause_.reset();
         readRequests_ = 0;
         lastReadRequestSize_ = 0;
     }
@@ -400,7 +404,7 @@ void CommDevice::ioLoop() {
         if (read_.running && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
             readSome(now);
         if (write_.running && (fdEvents & POLLOUT) && (fds[1].revents & (POLLOUT | POLLHUP | POLLERR)))
-            writeSome();
+            writeSome(now);
     }
 }
 
@@ -429,6 +433,10 @@ std::optional<CommDevice::TimePoint> CommDevice::step(std::unique_lock<std::mute
     }
     if (event_.running && event_.baseline)
         keepEarliest(wakeAt, now + kLineRecheck);
+    if (pollPause_ && now < *pollPause_ && fdEvents != 0) {
+        fdEvents = 0;
+        keepEarliest(wakeAt, pollPause_);
+    }
     return wakeAt;
 }
 
@@ -481,10 +489,12 @@ void CommDevice::readSome(TimePoint now) {
             finish(read_);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         finish(read_); // a hang-up or a device error ends the read with what has come
+    } else {
+        pollPause_ = now + kNotReadyPause;
     }
 }
 
-void CommDevice::writeSome() {
+void CommDevice::writeSome(TimePoint now) {
     const size_t rest = write_.bytes.size() - write_.sent;
     const size_t chunk = dsrOutputFlow_ ? std::min(rest, kFlowChunk) : rest;
     const ssize_t n = ::write(fd_, write_.bytes.data() + write_.sent, chunk);
@@ -494,6 +504,8 @@ void CommDevice::writeSome() {
         write_.draining = write_.sent == write_.bytes.size();
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         finish(write_); // a device error ends the write with what has gone
+    } else {
+        pollPause_ = now + kNotReadyPause;
     }
 }
 

@@ -20,7 +20,10 @@ class Dispatcher;
 // input and output is used: one write, one read and one line-event watch may be outstanding at
 // once; each starts at once or goes on in the background (997), and a zero-time check tells
 // whether it has finished (258 while it runs). An I/O thread of the device's own does the
-// waiting; the members are called from the main thread only.
+// waiting, and wakes the dispatcher that was current when the device opened each time an
+// operation finishes, so that yielding waits look again at once (a dispatcher installed for a
+// test must outlive the devices opened under it). The members are called from the main thread
+// only.
 //
 // Calls that fail return false and leave the system error code in platform::lastError().
 class CommDevice {
@@ -52,8 +55,8 @@ public:
     // that is open is closed first.
     bool open(const std::string& name);
     bool isOpen() const { return fd_ >= 0; }
-    // Cancels what is outstanding (the operations end with 995), stops the I/O thread and closes.
-    // With nothing open: true, and no system call.
+    // Ends what is outstanding (a cancelled read keeps the bytes it got), stops the I/O thread
+    // and closes. With nothing open: true, and no system call.
     bool close();
 
     // Checks that the device is a terminal (87 when not); the kernel's queues are fixed.
@@ -134,7 +137,7 @@ private:
     void stepWrite(std::unique_lock<std::mutex>& lock, TimePoint now);
     void stepEvent();
     void readSome(TimePoint now);
-    void writeSome();
+    void writeSome(TimePoint now);
     void finish(OperationState& operation);
     bool outputHeldByDsr();
     uint32_t changedEvents(const serial_line::ModemLines& now) const;
@@ -157,6 +160,8 @@ private:
     CommTimeouts timeouts_;
     DcbRecord record_;
     bool dsrOutputFlow_ = false;
+    // Set when the device said it was ready and then had nothing: until then it is not polled.
+    std::optional<TimePoint> pollPause_;
     uint64_t readRequests_ = 0;
     uint32_t lastReadRequestSize_ = 0;
 };

@@ -82,11 +82,11 @@ protected:
     std::array<bool, 3> pending_{};
     platform::CommTimeouts timeouts_;
     std::string receiveText_;
-    int32_t target_ = 1;
+    int32_t target_ = 0;
     int32_t block_ = 0;
     int32_t total_ = 0;
     bool blockFlag_ = false;
-    int32_t stopCode_ = STOP_R;
+    int32_t stopCode_ = 0;
 
 private:
     std::array<uint8_t, kReceiveBufferSize> receiveBuffer_{};

@@ -11,6 +11,11 @@
 // outstanding.
 class clsLPT : public OverlappedPort {
 public:
+    clsLPT() {
+        target_ = 1;
+        stopCode_ = STOP_R;
+    }
+
     bool OpenComm(const std::string& CommDeviceName) override;
     // Cancels what is outstanding and closes the device; harmless when closed.
     bool CloseComm() override;

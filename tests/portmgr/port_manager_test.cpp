@@ -195,3 +195,11 @@ TEST_F(PortManagerTest, AFailedReaderStopIsReportedAndThePortStillCloses) {
     EXPECT_EQ(PortErrText, "Reader did not stop");
     EXPECT_EQ(made.at(0)->calls.back(), "CloseComm");
 }
+
+TEST_F(PortManagerTest, ATrappedErrorEndsTheStartAndIsReported) {
+    PortCfg.assign({"LPT1, OFF"});
+    NumPorts = 2; // one line more than the table holds
+    EXPECT_FALSE(ConfigureDevices());
+    EXPECT_EQ(PortErrText, "modComm ConfigureDevices Error 9 Subscript out of range");
+    EXPECT_TRUE(PortCollection.contains("LPT1"));
+}

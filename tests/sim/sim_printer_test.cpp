@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/sim/sim_printer.h"
 #include "tests/support/loopback.h"
@@ -283,7 +284,7 @@ TEST(SimPrinterPty, ServesThePortSideAgainAfterItWasClosed) {
     printer.servePty(master);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        readFor(-1, 100); // leave the printer looking at a closed port side for a moment
+        std::this_thread::sleep_for(milliseconds(100)); // the printer meets a closed port side
         const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(writeAll(fd, kIdentity));

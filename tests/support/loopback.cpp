@@ -87,19 +87,20 @@ uint16_t freeLoopbackPort() {
 }
 
 bool writeAll(int fd, const std::string& bytes) {
+    bool socket = true; // sockets are written with send() so a closed peer gives no SIGPIPE
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == ENOTSOCK) {
-            const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (w < 0 && errno != EINTR)
-                return false;
-            done += w > 0 ? static_cast<size_t>(w) : 0;
+        const char* data = bytes.data() + done;
+        const size_t left = bytes.size() - done;
+        const ssize_t n = socket ? ::send(fd, data, left, MSG_NOSIGNAL) : ::write(fd, data, left);
+        if (n < 0 && socket && errno == ENOTSOCK) {
+            socket = false;
             continue;
         }
         if (n < 0 && errno != EINTR)
             return false;
-        done += n > 0 ? static_cast<size_t>(n) : 0;
+        if (n > 0)
+            done += static_cast<size_t>(n);
     }
     return true;
 }

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/comm_device.h"
+#include "platform/dispatcher.h"
+#include "platform/serial_line.h"
+#include "platform/win_error.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+
+using platform::CommDevice;
+using platform::CommTimeouts;
+using platform::DcbRecord;
+
+namespace {
+
+constexpr int kWaitMs = 10000; // only catches a hang
+constexpr uint32_t kAll = CommTimeouts::kMaxDword;
+
+bool eventually(const std::function<bool()>& done) { return platform::dispatcher().waitFor(kWaitMs, done); }
+
+// A pty whose slave is COM3 in the devices.ini of a program folder of the test's own.
+class CommDeviceTest : public ::testing::Test {
+protected:
+    CommDeviceTest() {
+        home.write("devices.ini", "[Devices]\nCOM3=" + pty.slavePath() + "\nCOM4=" + home.file("none") + "\n");
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(device.open("COM3"));
+    }
+
+    // A second descriptor on the slave, to look at the terminal the way the kernel holds it.
+    int slaveView() {
+        if (view_ < 0)
+            view_ = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        return view_;
+    }
+    ~CommDeviceTest() override {
+        if (view_ >= 0)
+            ::close(view_);
+    }
+
+    // Waits until the slave holds `n` received bytes not yet read.
+    bool inputHolds(int n) {
+        return eventually([&] {
+            int queued = 0;
+            return ::ioctl(slaveView(), FIONREAD, &queued) == 0 && queued >= n;
+        });
+    }
+
+    bool readDone() { return eventually([&] { return device.isDone(CommDevice::Operation::Read); }); }
+
+    testsupport::TempFolder home;
+    testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
+    testsupport::PtyPair pty;
+    CommDevice device;
+
+private:
+    int view_ = -1;
+};
+
+} // namespace
+
+TEST_F(CommDeviceTest, OpenIsExclusiveAndNamesComeFromTheDeviceMap) {
+    CommDevice second;
+    EXPECT_FALSE(second.open("COM3"));
+    EXPECT_EQ(platform::lastError(), platform::kErrorAccessDenied);
+    EXPECT_FALSE(second.open(pty.slavePath())); // the same node under its own name
+    EXPECT_EQ(platform::lastError(), platform::kErrorAccessDenied);
+    EXPECT_FALSE(second.open("COM4"));
+    EXPECT_EQ(platform::lastError(), platform::kErrorFileNotFound);
+
+    EXPECT_TRUE(device.close());
+    EXPECT_TRUE(device.close()); // nothing left to close
+    EXPECT_TRUE(second.open("com3"));
+}
+
+TEST_F(CommDeviceTest, ReadsFinishWithTheWantedBytesAndAreTakenOnce) {
+    ASSERT_TRUE(device.setTimeouts({kAll, 1, 3000, 100, 3000}));
+    std::vector<uint8_t> buffer(8);
+    uint32_t atOnce = 99;
+    ASSERT_FALSE(device.startRead({buffer.data(), 4}, atOnce));
+    EXPECT_EQ(platform::lastError(), platform::kErrorIoPending);
+    EXPECT_EQ(atOnce, 0u);
+    EXPECT_EQ(device.takeReadCount(), 0u); // still running
+
+    uint32_t unused = 0;
+    EXPECT_FALSE(device.startRead({buffer.data(), 4}, unused)); // not while it runs
+    EXPECT_EQ(platform::lastError(), platform::kErrorInvalidParameter);
+
+    pty.writeMaster(std::string("ab\0def", 6));
+    ASSERT_TRUE(readDone());
+    EXPECT_EQ(device.takeReadCount(), 4u);
+    EXPECT_EQ(device.takeReadCount(), 0u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 4), std::string("ab\0d", 4));
+
+    // The rest: at once when it is already there, else shortly.
+    device.startRead({buffer.data(), 2}, unused);
+    ASSERT_TRUE(readDone());
+    EXPECT_EQ(device.takeReadCount(), 2u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 2), "ef");
+    EXPECT_EQ(device.readRequests(), 2u); // the refused one is no request
+    EXPECT_EQ(device.lastReadRequestSize(), 2u);
+}
+
+TEST_F(CommDeviceTest, ReadTimeOutsEndAReadWithWhatCame) {
+    std::vector<uint8_t> buffer(10);
+    uint32_t atOnce = 0;
+
+    // Nothing there and "return at once": finished at once with no byte.
+    ASSERT_TRUE(device.setTimeouts({kAll, 0, 0, 0, 0}));
+    EXPECT_TRUE(device.startRead({buffer.data(), 10}, atOnce));
+    EXPECT_EQ(platform::lastError(), platform::kErrorSuccess);
+    EXPECT_EQ(atOnce, 0u);
+
+    // Three bytes there, ten asked for: the total time-out ends the read with the three.
+    ASSERT_TRUE(device.setTimeouts({kAll, 0, 50, 0, 0}));
+    pty.writeMaster("xyz");
+    ASSERT_TRUE(inputHolds(3));
+    EXPECT_FALSE(device.startRead({buffer.data(), 10}, atOnce));
+    ASSERT_TRUE(readDone());
+    EXPECT_EQ(device.takeReadCount(), 3u);
+
+    // A request of nothing finishes at once.
+    EXPECT_TRUE(device.startRead({buffer.data(), 0}, atOnce));
+    EXPECT_EQ(atOnce, 0u);
+}
+
+TEST_F(CommDeviceTest, CloseCancelsWhatIsOutstanding) {
+    ASSERT_TRUE(device.setTimeouts({kAll, 1, 3000, 100, 3000}));
+    ASSERT_TRUE(device.setEventMask(CommDevice::kEvDsr));
+    std::vector<uint8_t> buffer(4);
+    uint32_t unused = 0;
+    ASSERT_FALSE(device.startRead({buffer.data(), 4}, unused));
+    ASSERT_FALSE(device.startEventWait()); // a pty's lines never change: it waits
+    EXPECT_EQ(platform::lastError(), platform::kErrorIoPending);
+    EXPECT_FALSE(device.isDone(CommDevice::Operation::Event));
+    EXPECT_EQ(platform::lastError(), platform::kWaitTimeout);
+
+    EXPECT_TRUE(device.close());
+    EXPECT_TRUE(device.isDone(CommDevice::Operation::Read));
+    EXPECT_TRUE(device.isDone(CommDevice::Operation::Event));
+    EXPECT_FALSE(device.startRead({buffer.data(), 4}, unused));
+    EXPECT_EQ(platform::lastError(), platform::kErrorInvalidHandle);
+    EXPECT_TRUE(device.open("COM3"));
+}
+
+TEST_F(CommDeviceTest, WritesFinishOnceTheirBytesHaveLeft) {
+    const std::string bytes = std::string("hello\0world", 11);
+    ASSERT_FALSE(device.startWrite(bytes));
+    EXPECT_EQ(platform::lastError(), platform::kErrorIoPending);
+    ASSERT_TRUE(eventually([&] { return device.isDone(CommDevice::Operation::Write); }));
+    EXPECT_EQ(pty.readMaster(kWaitMs, bytes.size()), bytes);
+    EXPECT_TRUE(device.startWrite("")); // nothing to send: done at once
+}
+
+TEST_F(CommDeviceTest, AWriteTheOtherSideDoesNotTakeEndsAtItsTimeOut) {
+    ASSERT_TRUE(device.setTimeouts({kAll, 1, 3000, 0, 100}));
+    const std::string lots(1 << 20, 'x'); // far more than a pty holds while nobody reads it
+    ASSERT_FALSE(device.startWrite(lots));
+    EXPECT_TRUE(eventually([&] { return device.isDone(CommDevice::Operation::Write); }));
+}
+
+TEST_F(CommDeviceTest, PurgeDropsUnreadInputAndKeepsWhatThePeerHasNotRead) {
+    pty.writeMaster("abc");
+    ASSERT_TRUE(inputHolds(3));
+    EXPECT_TRUE(device.purge(CommDevice::kPurgeRxClear));
+    int queued = -1;
+    ASSERT_EQ(::ioctl(slaveView(), FIONREAD, &queued), 0);
+    EXPECT_EQ(queued, 0);
+
+    ASSERT_FALSE(device.startWrite("0123456789"));
+    ASSERT_TRUE(eventually([&] { return device.isDone(CommDevice::Operation::Write); }));
+    EXPECT_TRUE(device.purge(CommDevice::kPurgeTxClear | CommDevice::kPurgeRxClear));
+    EXPECT_EQ(pty.readMaster(kWaitMs, 10), "0123456789");
+
+    EXPECT_FALSE(device.purge(1)); // aborting is not offered
+    EXPECT_EQ(platform::lastError(), platform::kErrorInvalidParameter);
+}
+
+TEST_F(CommDeviceTest, StateGoesToTheTerminalAndComesBack) {
+    DcbRecord record;
+    ASSERT_TRUE(device.getState(record));
+    EXPECT_TRUE(record.flag(DcbRecord::kBinary));
+
+    record.setU32(DcbRecord::kBaudRate, 250000);
+    record.setU8(DcbRecord::kByteSize, 8);
+    record.setU8(DcbRecord::kStopBits, DcbRecord::kTwoStopBits);
+    record.setFlag(DcbRecord::kOutxCtsFlow, true);
+    record.setFlag(DcbRecord::kOutX, true);
+    record.setU8(DcbRecord::kXoffChar, 0x23);
+    record.setU16(DcbRecord::kXonLim, 300);
+    ASSERT_TRUE(device.setState(record));
+
+    platform::serial_line::LineSettings line;
+    ASSERT_EQ(platform::serial_line::readSettings(slaveView(), line), 0);
+    EXPECT_EQ(line.baudRate, 250000u);
+    EXPECT_TRUE(line.twoStopBits);
+    EXPECT_TRUE(line.rtsCtsFlow);
+    EXPECT_TRUE(line.xonXoffOut);
+    EXPECT_EQ(line.xoffChar, 0x23);
+
+    DcbRecord back;
+    ASSERT_TRUE(device.getState(back));
+    EXPECT_EQ(back.bytes(), record.bytes());
+
+    // Changed behind the device's back: the record follows the terminal. (A pty always keeps
+    // 8 bits without parity, so those are left as they are.)
+    line.baudRate = 9600;
+    ASSERT_EQ(platform::serial_line::applySettings(slaveView(), line), 0);
+    ASSERT_TRUE(device.getState(back));
+    EXPECT_EQ(back.u32(DcbRecord::kBaudRate), 9600u);
+    EXPECT_EQ(back.u16(DcbRecord::kXonLim), 300);
+
+    record.setU8(DcbRecord::kByteSize, 9);
+    EXPECT_FALSE(device.setState(record));
+    EXPECT_EQ(platform::lastError(), platform::kErrorInvalidParameter);
+}
+
+TEST_F(CommDeviceTest, APtyHasNoModemLinesAndOnlyLineEventsAreWatched) {
+    uint32_t bits = 0;
+    EXPECT_FALSE(device.modemStatus(bits));
+    EXPECT_EQ(platform::lastError(), platform::kErrorInvalidParameter);
+    EXPECT_TRUE(device.setup(1024, 1024));
+
+    EXPECT_FALSE(device.setEventMask(0x01)); // received characters are the reads' business
+    EXPECT_EQ(platform::lastError(), platform::kErrorInvalidParameter);
+    EXPECT_FALSE(device.startEventWait()); // no mask set
+    EXPECT_EQ(platform::lastError(), platform::kErrorInvalidParameter);
+
+    CommDevice notATerminal;
+    ASSERT_TRUE(notATerminal.open(home.write("plain", "")));
+    EXPECT_FALSE(notATerminal.setup(1024, 1024));
+    EXPECT_EQ(platform::lastError(), platform::kErrorInvalidParameter);
+}
+
+namespace {
+// Counts the wake-ups the device hands to the main thread.
+class CountingDispatcher : public platform::QueueDispatcher {
+public:
+    CountingDispatcher() : QueueDispatcher(platform::clock()) {}
+    void post(std::function<void()> work) override {
+        ++posts;
+        QueueDispatcher::post(std::move(work));
+    }
+    std::atomic<int> posts{0};
+};
+} // namespace
+
+TEST_F(CommDeviceTest, AFinishedOperationWakesTheMainThread) {
+    device.close();
+    CountingDispatcher counting;
+    platform::setDispatcher(&counting);
+    ASSERT_TRUE(device.open("COM3"));
+    ASSERT_FALSE(device.startWrite("x"));
+    const bool woken = counting.waitFor(kWaitMs, [&] { return counting.posts > 0; });
+    device.close();
+    platform::setDispatcher(nullptr);
+    EXPECT_TRUE(woken);
+}
