@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "imaging/image_windows.h"
-
 namespace imagingtest {
 
 // One directory entry as it is stored: tag, type, count and the raw 32-bit value field.
@@ -71,34 +69,5 @@ inline std::vector<Entry> imageEntries(uint32_t width, uint32_t height, uint32_t
     return {longEntry(256, width), longEntry(257, height), shortEntry(259, compression),
             longEntry(273, stripOffset), longEntry(279, stripBytes)};
 }
-
-// Records what the image tools asked of their windows.
-class FakeImageWindows : public ImageWindows {
-public:
-    FakeImageWindows() { setImageWindows(this); }
-    ~FakeImageWindows() override { setImageWindows(nullptr); }
-
-    void showInConsole(const std::string& blankBitmap, const std::string& bitmap) override {
-        calls.push_back("console " + bitmap);
-        blank = blankBitmap;
-    }
-    void showImage(const ImageWindowLayout& shownLayout, const std::string& blankBitmap,
-                   const std::string& bitmap) override {
-        calls.push_back("image " + bitmap);
-        layout = shownLayout;
-        blank = blankBitmap;
-    }
-    void showMicr(const std::string& text) override { calls.push_back("micr " + text); }
-    void hideMicr() override { calls.push_back("hide micr"); }
-    void showTags(const std::vector<std::string>& lines) override {
-        calls.push_back("tags");
-        tagLines = lines;
-    }
-
-    std::vector<std::string> calls;
-    std::vector<std::string> tagLines;
-    ImageWindowLayout layout;
-    std::string blank;
-};
 
 } // namespace imagingtest
