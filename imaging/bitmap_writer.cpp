@@ -41,7 +41,8 @@ bool TiffToBmp(int port, int tiffFileNum, const std::string& tiffName, int32_t b
         const ScopedFile bitmap(FileNum);
         fileTable().write(bitmap.number(), header);
         // The strip's rows run top to bottom and a bitmap's bottom to top: the last row goes first.
-        for (int64_t row = ImageLength; row >= 1; --row) {
+        // Rows of no pixels have nothing to copy, however many the directory claims.
+        for (int64_t row = width > 0 ? ImageLength : 0; row >= 1; --row) {
             fileTable().seek(tiffFileNum, StripOffset + (row - 1) * width);
             const std::string pixels = fileTable().read(tiffFileNum, static_cast<size_t>(width));
             if (static_cast<int64_t>(pixels.size()) != width)

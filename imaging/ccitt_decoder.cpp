@@ -32,6 +32,7 @@ bool Group3Decoder::DecodePage() {
             return false;
         }
         PageBuffer.assign(static_cast<size_t>(RowBytes) * static_cast<size_t>(RowCount), 0);
+        pageSetAside_ = true;
         RowColumn = 1;
         CurrentRow = RowCount;
         int colour = kWhite;
@@ -168,8 +169,8 @@ void Group3Decoder::OutPutPixels(int64_t run, int colour) {
 
 std::string Group3Decoder::bitmapRows() const {
     std::string rows;
-    if (PageBuffer.size() != static_cast<size_t>(int64_t{RowBytes} * RowCount))
-        return rows;  // no page was set aside
+    if (!pageSetAside_)
+        return rows;
     const int64_t rowSize = monoBitmapRowSize(width_);
     rows.reserve(static_cast<size_t>(rowSize * RowCount));
     for (int32_t row = 0; row < RowCount; ++row) {

@@ -50,6 +50,7 @@ private:
     bool decodeLines();
 
     int32_t width_;
+    bool pageSetAside_ = false;  // DecodePage took the page's size
     int64_t StripLength;
     int64_t StripBytesRead = 0;
     int32_t RowBytes;

@@ -104,7 +104,8 @@ TEST_F(BitmapWriter, RefusesStripsThatTheFileDoesNotHold) {
     };
     const Case cases[] = {
         // 120 bytes from offset 8 run past the strip, the directory and the end of the file.
-        {"a strip that runs past the end of the file", 4, 30, "modTiff, TiffToBmp Error 62: Input past end of file"},
+        {"a strip that runs past the end of the file", 4, 30,
+         "modTiff, TiffToBmp Error 62: Input past end of file"},
         {"a bitmap too large for its size field", 65536, 65536, "modTiff, TiffToBmp Error 6: Overflow"},
     };
     for (const Case& c : cases) {

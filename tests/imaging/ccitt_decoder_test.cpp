@@ -108,10 +108,10 @@ void expectSamePixels(const std::string& bitmapRows, const Bilevel& twin) {
     for (int y = 0; y < twin.height; ++y) {
         for (int x = 0; x < twin.width; ++x) {
             const size_t bit = 0x80u >> (x % 8);
-            const bool decodedWhite =
-                static_cast<uint8_t>(bitmapRows[static_cast<size_t>(twin.height - 1 - y) * rowSize + x / 8]) & bit;
-            const bool twinBlack =
-                static_cast<uint8_t>(twin.rows[static_cast<size_t>(y * twin.width / 8 + x / 8)]) & bit;
+            const size_t decodedAt = static_cast<size_t>(twin.height - 1 - y) * rowSize + x / 8;
+            const size_t twinAt = static_cast<size_t>(y * twin.width / 8 + x / 8);
+            const bool decodedWhite = static_cast<uint8_t>(bitmapRows[decodedAt]) & bit;
+            const bool twinBlack = static_cast<uint8_t>(twin.rows[twinAt]) & bit;
             ASSERT_NE(decodedWhite, twinBlack) << "pixel " << x << ", " << y;
         }
     }
@@ -173,8 +173,9 @@ TEST(Group3Decoder, LinesRowsAndFaults) {
         {"a short strip leaves the lower rows black", 16, 3, kEol + "1011" + "000101" + "1011" + kEol, true,
          {}, "00000000" "00000000" "F00F0000"},
         // Empty lines, such as the EOLs that end a page, complete no row.
-        {"empty lines complete no row", 8, 2, kEol + "1011" + "011" + kEol + kEol + kEol + kEol + "1000" + "0011"
-         + kEol + kEol + kEol, true, {}, "E0000000" "F0000000"},
+        {"empty lines complete no row", 8, 2,
+         kEol + "1011" + "011" + kEol + kEol + kEol + kEol + "1000" + "0011" + kEol + kEol + kEol, true, {},
+         "E0000000" "F0000000"},
         // A damaged line of 15 pixels completes nothing; the next line fills the same row, from
         // its first pixel.
         {"a line short of its row is decoded over", 16, 2,
@@ -185,8 +186,9 @@ TEST(Group3Decoder, LinesRowsAndFaults) {
         {"lines below the last row", 8, 1, kEol + "1011" + "011" + kEol + "1000" + "0011" + kEol, true,
          {"OutPutPixels Error"}, "F0000000"},
         // Lines of 1732 pixels never complete a row of 216 bytes; a bitmap row takes 220.
-        {"a width that is no multiple of 8", 1732, 2, kEol + white1728 + "1011" + kEol + white1728 + "1011" + kEol,
-         true, {}, std::string(2 * 220, '0') + std::string(2 * 216, 'F') + "00000000"},
+        {"a width that is no multiple of 8", 1732, 2,
+         kEol + white1728 + "1011" + kEol + white1728 + "1011" + kEol, true, {},
+         std::string(2 * 220, '0') + std::string(2 * 216, 'F') + "00000000"},
         {"a page wider than the longest line is refused", 2296, 1, kEol, false, {"Decode Page Error"}, ""},
         {"a page taller than the most lines is refused", 8, 2498, kEol, false, {"Decode Page Error"}, ""},
     };

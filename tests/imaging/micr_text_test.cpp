@@ -66,10 +66,12 @@ TEST_F(MicrText, ReaderErrorsEndTheLine) {
         std::string error;
     };
     const Case cases[] = {
-        {"a little-endian file", std::string("II*\0\x08\0\0\0\0\0", 10), "Invalid or unsupported TIFF header"},
+        {"a little-endian file", std::string("II*\0\x08\0\0\0\0\0", 10),
+         "Invalid or unsupported TIFF header"},
         {"a directory past the end", std::string("MM\0*\0\0\x10\0", 8),
          "modTiff, bEndian Error 9: Subscript out of range"},
-        {"a MICR field with its top bit set", std::string("MM\0*\0\0\0\x08\0\x01\xFD\xEA\0\x02\0\0\0\x02\x80\0\0\0", 22),
+        {"a MICR field with its top bit set",
+         std::string("MM\0*\0\0\0\x08\0\x01\xFD\xEA\0\x02\0\0\0\x02\x80\0\0\0", 22),
          "Unable to Calc Tiff value 6: Overflow"},
     };
     for (const Case& c : cases) {

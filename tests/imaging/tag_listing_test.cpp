@@ -54,8 +54,10 @@ TEST_F(TagListing, FilesWithoutAListing) {
         std::string error;
     };
     const Case cases[] = {
-        {"a little-endian file", std::string("II*\0\x08\0\0\0\0\0", 10), "Invalid or unsupported TIFF header"},
-        {"a header that names no directory", std::string("MM\0*\0\0\0\0", 8), "Invalid or unsupported TIFF header"},
+        {"a little-endian file", std::string("II*\0\x08\0\0\0\0\0", 10),
+         "Invalid or unsupported TIFF header"},
+        {"a header that names no directory", std::string("MM\0*\0\0\0\0", 8),
+         "Invalid or unsupported TIFF header"},
         {"a directory past the end", std::string("MM\0*\0\0\x10\0", 8),
          "modTiff, bEndian Error 9: Subscript out of range"},
     };

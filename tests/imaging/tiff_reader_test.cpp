@@ -101,20 +101,23 @@ TEST(TiffReader, ReadsTheTagsItUsesFromTheirValueFields) {
                                       Entry{65002, 2, 20, 5000}, longEntry(262, 1)};
     const std::string cut = directory(image);
     const Case cases[] = {
-        {"LONG sizes and strips, SHORT compression", directory(image), true, {1728, 96, 3, 8, 4000, 5000, 20}, ""},
-        {"compression stored as LONG 3 reads as 0", directory({longEntry(259, 3)}), true, {0, 0, 0, 0, 0, 0, 0}, ""},
+        {"LONG sizes and strips, SHORT compression", directory(image), true,
+         {1728, 96, 3, 8, 4000, 5000, 20}, ""},
+        {"compression stored as LONG 3 reads as 0", directory({longEntry(259, 3)}), true,
+         {0, 0, 0, 0, 0, 0, 0}, ""},
         {"compression 5 as SHORT", directory({shortEntry(259, 5)}), true, {0, 0, 5, 0, 0, 0, 0}, ""},
         {"a SHORT width reads 65536 times too large", directory({shortEntry(256, 1728)}), true,
          {1728 * 65536, 0, 0, 0, 0, 0, 0}, ""},
-        {"a value with its top bit set", directory({longEntry(257, 0x80000000)}), false, {0, 0, 0, 0, 0, 0, 0},
-         "Unable to Calc Tiff value 6: Overflow"},
+        {"a value with its top bit set", directory({longEntry(257, 0x80000000)}), false,
+         {0, 0, 0, 0, 0, 0, 0}, "Unable to Calc Tiff value 6: Overflow"},
         {"a SHORT with its top bit set", directory({shortEntry(256, 0x8000)}), false, {0, 0, 0, 0, 0, 0, 0},
          "Unable to Calc Tiff value 6: Overflow"},
         {"a directory cut off inside an entry's value", cut.substr(0, 2 + 12 * 3 + 9), false,
          {1728, 96, 3, 0, 0, 0, 0}, "Unable to Calc Tiff value 9: Subscript out of range"},
         {"a directory cut off between entries", cut.substr(0, 2 + 12 * 2), false, {1728, 96, 0, 0, 0, 0, 0},
          "modTiff, GetValueOK Error 9: Subscript out of range"},
-        {"an empty buffer", "", false, {0, 0, 0, 0, 0, 0, 0}, "modTiff, bEndian Error 9: Subscript out of range"},
+        {"an empty buffer", "", false, {0, 0, 0, 0, 0, 0, 0},
+         "modTiff, bEndian Error 9: Subscript out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
