@@ -1,4 +1,5 @@
 #pragma once
+#include "script/port_state.h"
 #include <array>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@
 // item, not as a dangling object).
 class PortObjectTable {
 public:
-    static constexpr int kPositions = 6;
+    static constexpr int kPositions = kMaxPorts;
 
     // Places `port` at `position` under `key`. Raises run-time error 457 when the key is taken,
     // 9 when the position is outside 1..6 or already holds an object, 91 for no object.
