@@ -1,10 +1,10 @@
 #pragma once
-#include "script/port_state.h"
 #include <array>
 #include <memory>
 #include <string>
 
 #include "ports/port_interface.h"
+#include "script/port_state.h"
 
 // The port objects, one per port line: the object of line i sits at position i and is found
 // under its device key as well. Positions run from 1 to 6 (the ports the engine serves); a line
