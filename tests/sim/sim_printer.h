@@ -24,8 +24,8 @@ struct WriteRecord {
 // A printer on the far side of a pty or a loopback TCP link. It answers requests from a rule
 // table, answers 1D 04 01 (force stop) with a short reply, drops a TCP link on 1D FF (reset),
 // runs the printer side of the downloads when asked to, and records every read with its
-// boundaries and time. Every link runs on a thread of its own; all
-// members may be called from any thread.
+// boundaries and time. Every link runs on a thread of its own; all members may be called from
+// any thread.
 class SimPrinter {
 public:
     // The force-stop reply until setForceStopReply() changes it: one ACK byte.
