@@ -127,6 +127,16 @@ bool FileTable::atEnd(int number) {
     return false;
 }
 
+void FileTable::rewind(int number) {
+    OpenedFile& file = opened(number);
+    if (file.mode != kBinaryRead && file.mode != kTextInput)
+        throw RuntimeError(platform::kBadFileMode);
+    std::FILE* stream = file.stream.get();
+    if (std::fseek(stream, 0, SEEK_SET) != 0)
+        throw RuntimeError(runtimeErrorForErrno(errno));
+    std::clearerr(stream);
+}
+
 int64_t FileTable::length(int number) {
     OpenedFile& file = opened(number);
     std::FILE* stream = file.stream.get();
