@@ -71,3 +71,27 @@ TEST(FileTable, RefusesOperationsTheModeOrNumberDoesNotAllow) {
     EXPECT_EQ(errorNumberOf([&] { fileTable().open(path + std::string(1, '\0') + "x", kBinaryRead); }),
               platform::kBadFileNameOrNumber);
 }
+
+TEST(FileTable, NumbersWrapAtTheHighestAndNeverGiveTheReservedNumber) {
+    TempFolder folder;
+    const std::string path = folder.write("data.txt", "x");
+    FileTable table(4, 2);
+
+    const int held = table.open(path, kTextInput);
+    EXPECT_EQ(held, 1);
+    std::vector<int> numbers;
+    for (int i = 0; i < 4; ++i) {
+        const int number = table.open(path, kTextInput);
+        numbers.push_back(number);
+        table.close(number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{3, 4, 3, 4}));  // 2 is reserved, 1 still open
+
+    const int second = table.open(path, kTextInput);
+    const int third = table.open(path, kTextInput);
+    EXPECT_EQ(errorNumberOf([&] { table.open(path, kTextInput); }), platform::kTooManyFiles);
+    table.close(second);
+    EXPECT_EQ(table.open(path, kTextInput), second);
+    table.close(held);
+    table.close(third);
+}
