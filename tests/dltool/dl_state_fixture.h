@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,16 +67,36 @@ public:
     StatusList& lstUtilityStatus() override { return status; }
     void Minimize() override { minimized = true; }
     void DisableButton(const std::string& controlName) override { disabled.push_back(controlName); }
+    std::string txtResponse() const override { return response; }
+    void SetTxtResponse(const std::string& text) override { response = text; }
+    void UpdatePortDisp() override { portLabels.push_back(PortSetting); }
+    void InitializeTimerCount() override { ++timerRestarts; }
+    void SetMousePointer(int pointer) override { mousePointers.push_back(pointer); }
+    void MsgBox(const std::string& text) override { messageBoxes.push_back(text); }
 
     testsupport::FakeStatusList status;
     bool minimized = false;
     std::vector<std::string> disabled;
+    std::string response;
+    std::vector<std::string> portLabels; // PortSetting at each UpdatePortDisp
+    int timerRestarts = 0;
+    std::vector<int> mousePointers;
+    std::vector<std::string> messageBoxes;
 };
 
 class FakeSetupWindow : public DownloadSetupWindow {
 public:
     void SetChkOPOS(int value) override { chkOPOS.push_back(value); }
+    void CommonBtnOn(bool bPassIndex, int Index) override { switchedOn.push_back({bPassIndex, Index}); }
+    void CommonBtnOff() override { ++switchedOff; }
+    void ComOff() override { ++comOffs; }
+    std::string cboomBaud() const override { return selectedBaud; }
+
     std::vector<int> chkOPOS; // every value set, in order
+    std::vector<std::pair<bool, int>> switchedOn;
+    int switchedOff = 0;
+    int comOffs = 0;
+    std::string selectedBaud = "115200";
 };
 
 // A download tool with fresh shared state, its program folder in a temporary folder and fake
