@@ -63,6 +63,7 @@ std::string ScriptPath;
 int16_t SaveFileNum = 0;
 bool SaveFileOpen = false;
 bool CaptureOn = false;
+int16_t CaptureFileNum = 0;
 std::string CaptureText;
 int16_t ErrorKind = 0;
 int16_t HintCount = 0;

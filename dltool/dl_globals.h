@@ -94,6 +94,7 @@ extern std::string ScriptPath;
 extern int16_t SaveFileNum;        // file number of the save file; 999 when its open failed
 extern bool SaveFileOpen;          // binary-build mode is on
 extern bool CaptureOn;             // a capture file opened by FILO is open
+extern int16_t CaptureFileNum;     // its file number (its own: the save file may be open as well)
 extern std::string CaptureText;    // text still to be written to the capture file
 
 // Result code of a failed run's status record (a clean run writes kResultOk instead).

@@ -1,8 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dltool/dl_globals.h"
@@ -39,6 +39,7 @@ inline void resetSharedState() {
     ScriptPath = "";
     SaveFileNum = 0;
     SaveFileOpen = CaptureOn = false;
+    CaptureFileNum = 0;
     CaptureText = "";
     ErrorKind = HintCount = 0;
     HintText = {};
