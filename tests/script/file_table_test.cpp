@@ -43,6 +43,28 @@ TEST(FileTable, ReadsTextLinesEndedByCrLfLfOrCr) {
     }
 }
 
+TEST(FileTable, RewindReadsAgainFromTheFirstByte) {
+    TempFolder folder;
+    const std::string path = folder.write("lines.txt", "one\rtwo\r\nthree");
+    const int lines = fileTable().open(path, kTextInput);
+    EXPECT_EQ(fileTable().readLine(lines), "one");
+    EXPECT_EQ(fileTable().readLine(lines), "two");
+    fileTable().rewind(lines);
+    EXPECT_EQ(fileTable().readLine(lines), "one");
+    fileTable().close(lines);
+
+    const int bytes = fileTable().open(path, kBinaryRead);
+    while (!fileTable().atEnd(bytes))
+        fileTable().readByte(bytes);
+    fileTable().rewind(bytes);
+    EXPECT_EQ(fileTable().readByte(bytes), 'o');
+    fileTable().close(bytes);
+
+    const int writing = fileTable().open(path, kTextAppend);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().rewind(writing); }), platform::kBadFileMode);
+    fileTable().close(writing);
+}
+
 TEST(FileTable, WriteModesAppendOrStartEmpty) {
     TempFolder folder;
     const std::string path = folder.write("capture.bin", "old content");
