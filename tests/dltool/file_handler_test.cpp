@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
+#include <cstdio>
 
 #include "dltool/file_handler.h"
 #include "dltool/setup_defaults.h"
@@ -23,10 +23,25 @@ protected:
         OpenRetries = 3;
     }
 
+    // True for a whole general date such as "12/5/2024 2:07:09 PM".
+    static bool isGeneralDate(const std::string& text) {
+        int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
+        char half[2] = {};
+        return std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d %1[AP]M%n", &month, &day, &year, &hour, &minute,
+                           &second, half, &used) == 7 &&
+               used == static_cast<int>(text.size()) && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+               hour >= 1 && hour <= 12 && minute < 60 && second < 60;
+    }
+
     // The file's bytes with each general date replaced by "<date>".
     static std::string withoutDates(const std::string& path) {
-        static const std::regex date(R"(\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d\d:\d\d [AP]M)");
-        return std::regex_replace(TempFolder::read(path), date, "<date>");
+        std::string text = TempFolder::read(path);
+        for (size_t at = 0; (at = text.find_first_of("0123456789", at)) != std::string::npos; ++at) {
+            const size_t end = text.find('M', at);
+            if (end != std::string::npos && isGeneralDate(text.substr(at, end + 1 - at)))
+                text.replace(at, end + 1 - at, "<date>");
+        }
+        return text;
     }
 
     int64_t elapsedMs() const { return time.clock.nowMs() - startMs; }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "platform/date_text.h"
 
@@ -25,6 +24,13 @@ TEST(DateText, GeneralDateShowsDateAndTwelveHourTime) {
         local.tm_sec = c.second;
         EXPECT_EQ(platform::generalDateText(local), c.text);
     }
-    EXPECT_TRUE(std::regex_match(platform::nowGeneralDateText(),
-                                 std::regex(R"(\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d\d:\d\d [AP]M)")));
+    auto localText = [](std::time_t at) {
+        std::tm local{};
+        localtime_r(&at, &local);
+        return platform::generalDateText(local);
+    };
+    const std::time_t before = std::time(nullptr);
+    const std::string now = platform::nowGeneralDateText();
+    const std::time_t after = std::time(nullptr);
+    EXPECT_TRUE(now == localText(before) || now == localText(after)) << now;
 }
