@@ -47,7 +47,6 @@ FileTable& downloadFiles() {
 }
 
 int16_t OpenFile(const std::string& fileName, int16_t mode) {
-    int16_t result = kFileNotOpened;
     try {
         const std::string hostPath = platform::Paths::toHost(fileName);
         for (int tries = OpenRetries; tries > 0;) {
@@ -55,9 +54,8 @@ int16_t OpenFile(const std::string& fileName, int16_t mode) {
                 Display("Unknown File Open Command");
                 return kFileNotOpened;
             }
-            if (tryOpen(hostPath, mode, result))
-                return result;
-            result = kFileNotOpened;
+            if (int16_t number = kFileNotOpened; tryOpen(hostPath, mode, number))
+                return number;
             if (--tries == 0)
                 break;
             platform::dispatcher().pump();
@@ -70,9 +68,8 @@ int16_t OpenFile(const std::string& fileName, int16_t mode) {
     } catch (...) {
         Display(trappedErrorLine("Error Opening file: ", ": "));
         Display(fileName);
-        return kFileNotOpened;
     }
-    return result;
+    return kFileNotOpened;
 }
 
 void CloseFile(int16_t fileNum) {
@@ -85,23 +82,19 @@ void ReadNextChar(int16_t fileNum, std::string& text) {
 }
 
 void UpdateDataFile(const std::string& lineText, const std::string& value) {
+    int16_t number = kFileNotOpened;
     try {
-        const int16_t number = OpenFile(DataFile, kTextAppend);
+        number = OpenFile(DataFile, kTextAppend);
         if (number == kFileNotOpened) {
             Abort = true;
             Display("Error opening Data File");
             return;
         }
-        const std::string line =
-            platform::nowGeneralDateText() + ", " + DownloadID + ", " + lineText + ", " + value + kLineEnd;
-        try {
-            downloadFiles().write(number, line);
-        } catch (...) {
-            CloseFile(number);
-            throw;
-        }
+        downloadFiles().write(number, platform::nowGeneralDateText() + ", " + DownloadID + ", " + lineText + ", " +
+                                          value + kLineEnd);
         CloseFile(number);
     } catch (...) {
+        CloseFile(number);
         Display(trappedErrorLine("", ": "));
         Display("Error updating data file");
     }

@@ -243,6 +243,21 @@ TEST_F(FileHandlerTest, StatusFileThatWillNotOpenAbortsAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(home.file("missing")));
 }
 
+TEST_F(FileHandlerTest, AWriteThatFailsIsReported) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "needs /dev/full";
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+    };
+    const auto before = openDescriptors();
+    DataFile = StatusFile = "/dev/full";  // opens, but every write finds the disk full
+    UpdateDataFile("1D 49 41", "31");
+    WriteStatusRecord(kResultOk, "run.brx");
+    EXPECT_EQ(statusLines(), (std::vector<std::string>{"61: Disk full", "Error updating data file", "61: Disk full",
+                                                       "Error updating status file"}));
+    EXPECT_EQ(openDescriptors(), before);  // the failed writes closed their files
+}
+
 TEST_F(FileHandlerTest, HintsApplyByWhenScopeAndKind) {
     struct Case {
         const char* hint;
