@@ -117,7 +117,7 @@ ScriptRecord& portRecord(int port);
 PortWorkEntry& portWork(int port);
 
 // Whether port 1 to 6 is busy (PortWorkEntry::busy); run-time error 9 for any other number.
-bool PortBusy(int port);
+bool PortIsBusy(int port);
 
 // Program-wide values through which the steps of waits, status lines and downloads hand their
 // result to whoever queues it.
