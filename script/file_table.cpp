@@ -127,6 +127,14 @@ bool FileTable::atEnd(int number) {
     return false;
 }
 
+void FileTable::rewind(int number) {
+    OpenedFile& file = opened(number);
+    if (file.mode != kBinaryRead && file.mode != kTextInput)
+        throw RuntimeError(platform::kBadFileMode);
+    if (std::fseek(file.stream.get(), 0, SEEK_SET) != 0)
+        throw RuntimeError(runtimeErrorForErrno(errno));
+}
+
 int64_t FileTable::length(int number) {
     OpenedFile& file = opened(number);
     std::FILE* stream = file.stream.get();
