@@ -16,6 +16,7 @@
 #include "script/line_converters.h"
 #include "script/parameter_splitter.h"
 #include "script/port_state.h"
+#include "script/program_language.h"
 #include "script/response_waits.h"
 #include "script/script_sections.h"
 #include "script/script_support.h"
@@ -132,14 +133,17 @@ private:
     void stop() { work_.PortStopFlag = true; }
 
     Next handleLine(std::string line) {
-        if (record_.SkipMode) {
+        const bool skipping = record_.SkipMode;
+        if (skipping) {
             if (contains(line, "WHILE"))
                 ++record_.SkippedWhiles;
             if (contains(line, "ENDF") || contains(line, "ELSE") || contains(line, "ENDW"))
                 record_.SkipMode = false;
-            if (record_.SkipMode)
-                return Next::ReadOn;
         }
+        // An ELSE statement needs to know whether its line ended a skip.
+        record_.LineEndedSkip = skipping && !record_.SkipMode;
+        if (record_.SkipMode)
+            return Next::ReadOn;
         if (!line.empty() && line.front() == '[')
             line = takeHeader(line);
 
@@ -226,6 +230,10 @@ private:
         case kResetSection:
             ResetPrinter(port_);
             return Next::Return;
+        case kProgramSection:
+            if (!ProcessProgLine(port_, line))
+                DisplayLine(ProgErrText);
+            return Next::ReadOn;
         case kTiffSection:
             tiffLine(line);
             return Next::ReadOn;
