@@ -74,14 +74,38 @@ TEST_F(Interpreter, BeepAndResetSectionsActOnEveryLineEmptyOnesToo) {
     EXPECT_EQ(windows.watchdogs, (std::vector<std::pair<int, int>>{{1, 800}, {1, 800}}));
 }
 
-TEST_F(Interpreter, SkipModeEndsAtTheFirstLineThatHoldsEndfElseOrEndw) {
+TEST_F(Interpreter, ProgramLinesLoopAndSkipWithTheScriptsLines) {
     auto port = addPort(1);
-    RunScript(1, false, script("s.txt", "[TEX\nskipped\nWHILE skipped\n[MES] ELSE shown\nafter\n"));
-    record(1).SkipMode = true; // as a false IF would leave it while the header's line feed goes out
-    ASSERT_TRUE(finish());
-    EXPECT_EQ(port->writes, Lines{"\n"});
-    EXPECT_EQ(console.list.items, (Lines{"ELSE shown", "after"}));
+    ASSERT_TRUE(run(script("s.txt", "[PRO\n"
+                                    "CLEAR - - - -\n"
+                                    "SET N =0 - -\n"
+                                    "WHILE N < =3 -\n"
+                                    "ADD N =1 N -\n"
+                                    "[HEX\n"
+                                    "1B\n"
+                                    "[PRO\n"
+                                    "ENDW - - - -\n"
+                                    "SHOW N =\"\" =\"\" =\"\"\n"
+                                    "IF =1 > =2 -\n"
+                                    "[MES] skipped\n"
+                                    "WHILE skipped\n"
+                                    "[MES] ELSE shown\n"
+                                    "[PRO\n"
+                                    "ENDF - - - -\n"
+                                    "BOGUS - - - -\n"
+                                    "[MES] end\n")));
+    EXPECT_EQ(port->writes, Lines(3, "\x1b"));
+    EXPECT_EQ(console.list.items, (Lines{"3", "ELSE shown", "unknown PROG Command", "end"}));
     EXPECT_EQ(record(1).SkippedWhiles, 1);
+}
+
+TEST_F(Interpreter, AWhileLoopInANestedFileReadsThatFileAgain) {
+    auto port = addPort(1);
+    script("loop.txt", "[PRO\nCLEAR - - - -\nSET N =0 - -\nWHILE N < =2 -\nADD N =1 N -\n"
+                       "[HEX\n1B\n[PRO\nENDW - - - -\n");
+    ASSERT_TRUE(run(script("main.txt", "[MES] start\n[CON\nloop.txt\n[MES] main back\n")));
+    EXPECT_EQ(port->writes, Lines(2, "\x1b"));
+    EXPECT_EQ(console.list.items, (Lines{"start", "main back"}));
 }
 
 TEST_F(Interpreter, ANewScriptDoesNotInheritTheSkipOfACancelledOne) {
