@@ -419,7 +419,6 @@ private:
             stop();
             return;
         }
-        record_.ScriptOpen = false;
         open(name, true);
     }
 

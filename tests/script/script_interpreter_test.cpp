@@ -40,6 +40,7 @@ TEST_F(Interpreter, SectionsTurnTheirLinesIntoWritesAndConsoleLines) {
          "[MES]Hello\n[MES\n  indented  \n", {}, {"ello", "  ", "  indented"}},
         {"an unknown header keeps the section", "[HEX\n[FOO] 1B\n", {"\x1b"},
          {"Unknown Section [FOO"}},
+        {"port lines", "[POR\nCLEAN\n", {}, {"Invalid PORT parameter"}},
         {"ignored sections", "[DL_\n1B\n[PTR\n1B\n[TIM\n1B\n[GFX\n1B\n[GET\n1B\n[DAT\n1B\n[OPO\n1B\n",
          {}, {}},
         {"a line that does not convert sends nothing and says why",
