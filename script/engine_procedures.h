@@ -22,16 +22,19 @@ struct EngineProcedures {
     std::function<bool(int port, bool stop, const std::string& fileName)> ImagerBankDownload;
     // Judges the reply that ended a flash download's read.
     std::function<void(int port)> DownloadResponse;
-    // Gives the file, boot and image-bank downloads of a port the path against which they
-    // complete relative file names (the running script's file).
-    std::function<void(int port, const std::string& path)> SetDefaultPath;
     // Interprets the configuration that a read-out script received.
     std::function<void(int port, bool stop)> ProcessConfigFile;
+    // Unloads the main window, which ends the program: what auto mode does once its work has
+    // ended. Until the window installs it there is no window to unload and nothing happens.
+    std::function<void()> UnloadMainForm;
     // An image-tool line of a script (show an image, its MICR text or its tags); false when it
     // failed, with the reason in TiffErrText().
     std::function<bool(int port, const std::string& line)> ProcessTiffFile;
     std::function<std::string()> TiffErrText;
 };
+
+// Unloads the main window when the program runs in auto mode (AUTOMODE in Startup.ini).
+void UnloadMainFormInAutoMode();
 
 EngineProcedures& engineProcedures();
 

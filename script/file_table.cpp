@@ -131,10 +131,8 @@ void FileTable::rewind(int number) {
     OpenedFile& file = opened(number);
     if (file.mode != kBinaryRead && file.mode != kTextInput)
         throw RuntimeError(platform::kBadFileMode);
-    std::FILE* stream = file.stream.get();
-    if (std::fseek(stream, 0, SEEK_SET) != 0)
+    if (std::fseek(file.stream.get(), 0, SEEK_SET) != 0)
         throw RuntimeError(runtimeErrorForErrno(errno));
-    std::clearerr(stream);
 }
 
 int64_t FileTable::length(int number) {

@@ -30,7 +30,7 @@ public:
     char readByte(int number);         // kBinaryRead
     std::string readLine(int number);  // kTextInput: a line ends at CR LF, LF or CR
     bool atEnd(int number);            // kBinaryRead, kTextInput
-    void rewind(int number);           // kBinaryRead, kTextInput: read again from the first byte
+    void rewind(int number);           // kBinaryRead, kTextInput: back to the first byte
     int64_t length(int number);
     void write(int number, const std::string& bytes);  // kTextAppend, kBinaryWrite; written through
 

@@ -19,10 +19,12 @@
 //
 // Skip mode is shared with the interpreter: a false IF or WHILE sets SkipMode of the port's
 // record, the interpreter passes over lines until one that contains "ENDF", "ELSE" or "ENDW",
-// clears SkipMode and hands that line over as a statement.
+// clears SkipMode and hands that line over as a statement. It counts the WHILE lines it passes
+// over in SkippedWhiles, so that the ENDW of such a loop goes on skipping.
 
-// The value of an operand. Both fields are always filled: a number carries its decimal form in
-// Text, a text carries 0 in Num; IsText tells which one counts.
+// The value of an operand; IsText tells which field counts. An operand that is a number carries
+// its decimal form in Text too (so a mask or a comparison with a text on its left can read it),
+// and one that is a text carries 0 in Num. A variable gives back both fields as they were stored.
 struct ProgValue {
     std::string Text;
     int32_t Num = 0;

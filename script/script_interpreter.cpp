@@ -8,8 +8,8 @@
 #include "platform/text_util.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
-#include "portmgr/startup_ini.h"
 #include "script/console_line_writer.h"
+#include "script/download_record.h"
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
@@ -125,9 +125,7 @@ private:
         RestoreTcpAddr(port_);
         if (isPortNumber(work_.SecondPortIndex))
             RestoreTcpAddr(work_.SecondPortIndex);
-        if (AutoMode)
-            if (ScriptWindows* windows = scriptWindows())
-                windows->UnloadMainWindow();
+        UnloadMainFormInAutoMode();
     }
 
     void stop() { work_.PortStopFlag = true; }
@@ -267,18 +265,6 @@ private:
         return ParamResult;
     }
 
-    // Gives the downloads the script's folder for relative names; false, with the port stopped,
-    // when the downloads are not installed.
-    bool setDefaultPath(const char* notAvailableLine) {
-        const auto& setPath = engineProcedures().SetDefaultPath;
-        if (!setPath) {
-            notAvailable(port_, notAvailableLine);
-            return false;
-        }
-        setPath(port_, record_.ScriptFile);
-        return true;
-    }
-
     // [LOG and [BMP: a hex slot number and a file name; [BIN: a word and a file name.
     Next fileDownload(int16_t section, const std::string& line) {
         std::string prefix;
@@ -310,8 +296,7 @@ private:
             notAvailable(port_, kFileDownloadNotAvailable);
             return Next::ReadOn;
         }
-        if (!setDefaultPath(kFileDownloadNotAvailable))
-            return Next::ReadOn;
+        SetDefaultPath(port_, record_.ScriptFile);
         if (!downloadFile(port_, false, prefix, *file)) {
             stop();
             return Next::ReadOn;
@@ -334,8 +319,8 @@ private:
             notAvailable(port_, notAvailableLine);
             return Next::ReadOn;
         }
-        if (withDefaultPath && !setDefaultPath(notAvailableLine))
-            return Next::ReadOn;
+        if (withDefaultPath)
+            SetDefaultPath(port_, record_.ScriptFile);
         if (!procedure(port_, false, *file)) {
             stop();
             return Next::ReadOn;

@@ -1,7 +1,7 @@
 #pragma once
 
 // What scripts ask of the printer utility's windows besides the console and the response box:
-// the selection of the main window's port list, the system beep, and the end of the program.
+// the selection of the main window's port list and the system beep.
 // The main window installs its implementation at start-up; until then there is none and the
 // calls are skipped. Tests install a fake.
 class ScriptWindows {
@@ -15,9 +15,6 @@ public:
 
     // The system beep.
     virtual void Beep() = 0;
-
-    // Unloads frmMain, which ends the program: the end of a script started in automatic mode.
-    virtual void UnloadMainWindow() = 0;
 };
 
 ScriptWindows* scriptWindows();

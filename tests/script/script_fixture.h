@@ -18,12 +18,10 @@ public:
         selections.push_back(index);
     }
     void Beep() override { ++beeps; }
-    void UnloadMainWindow() override { ++unloads; }
 
     int selected = -1;
     std::vector<int> selections;
     int beeps = 0;
-    int unloads = 0;
 };
 
 // The engine with the script interpreter installed and a folder for script files.

@@ -5,6 +5,8 @@
 
 #include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
+#include "script/download_record.h"
+#include "script/downloads.h"
 #include "script/engine_procedures.h"
 #include "script/port_state.h"
 #include "script/script_interpreter.h"
@@ -202,12 +204,14 @@ TEST_F(Interpreter, TheEndClosesTheCapturePutsTheClientAddressBackAndEndsAnAutom
     addPort(1);
     TcpAddr = "192.168.0.20";
     AutoMode = true;
+    int unloads = 0;
+    engineProcedures().UnloadMainForm = [&unloads] { ++unloads; };
     // The image wait changes the client address and its read is never answered.
     ASSERT_TRUE(run(script("s.txt", "[UTI\nSETU FILO cap.txt\nSETU WANU 4\n[WAI\nSRVI\n")));
     EXPECT_EQ(TcpAddr, "192.168.0.20");
     EXPECT_FALSE(record(1).CaptureOn);
     EXPECT_EQ(record(1).CaptureFileNum, 0);
-    EXPECT_EQ(scriptWindows.unloads, 1);
+    EXPECT_EQ(unloads, 1);
 }
 
 TEST_F(Interpreter, AWaitLineHoldsTheScriptUntilItsReplyHasCome) {
@@ -287,12 +291,10 @@ protected:
 
     void install() {
         EngineProcedures& p = engineProcedures();
-        p.SetDefaultPath = [this](int port, const std::string& path) {
-            calls.push_back("path " + std::to_string(port) + " " + path);
-        };
+        // A start is recorded with the folder the downloads complete relative names from.
         const auto step = [this](const std::string& what, const std::string& file) {
             if (!file.empty())
-                calls.push_back(what + " " + file);
+                calls.push_back(what + " " + file + " | " + FileDlRec[1].DefaultPath);
             WaitOutputBytes = file.empty() ? "" : "DATA";
             return succeed;
         };
@@ -331,17 +333,24 @@ TEST_F(Downloads, EachDownloadSectionStartsItsDownloadWithTheScriptsFolder) {
         restart();
         install();
         calls.clear();
+        FileDlRec = {};
         auto port = addPort(1);
         const std::string path = script("s.txt", c.text + "[MES] after\n");
         ASSERT_TRUE(run(path));
-        Lines expected;
-        if (c.withPath)
-            expected.push_back("path 1 " + path);
-        expected.push_back(c.call);
-        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(calls, Lines{c.call + " | " + (c.withPath ? path : "")});
         EXPECT_EQ(port->writes, Lines{"DATA"});
         EXPECT_EQ(console.list.items, Lines{"after"});
     }
+}
+
+TEST_F(Interpreter, ALogoNextToTheScriptIsDownloadedAfterItsPrefix) {
+    InstallDownloads();
+    auto port = addPort(1);
+    const std::string logo(300, '\x5a');
+    folder.write("logo.bmp", logo);
+    ASSERT_TRUE(run(script("s.txt", "[LOG\n01 logo.bmp\n[MES] after\n")));
+    EXPECT_EQ(port->writes, (Lines{std::string("\x1d#\x01"), logo.substr(0, 256), logo.substr(256)}));
+    EXPECT_EQ(console.list.items.back(), "after");
 }
 
 TEST_F(Downloads, AFlashDownloadArmsTheReplyOfItsFirstStep) {
