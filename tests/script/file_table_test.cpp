@@ -72,6 +72,25 @@ TEST(FileTable, RefusesOperationsTheModeOrNumberDoesNotAllow) {
               platform::kBadFileNameOrNumber);
 }
 
+TEST(FileTable, ReadsBlocksFromAnyOffset) {
+    TempFolder folder;
+    const int number = fileTable().open(folder.write("data.bin", "0123456789"), kBinaryRead);
+    EXPECT_EQ(fileTable().read(number, 4), "0123");
+    fileTable().seek(number, 7);
+    EXPECT_EQ(fileTable().read(number, 100), "789");  // fewer at the end
+    fileTable().seek(number, 50);
+    EXPECT_EQ(fileTable().read(number, 5), "");       // past the end: nothing, no error
+    fileTable().seek(number, 2);
+    EXPECT_EQ(fileTable().readByte(number), '2');
+    EXPECT_EQ(errorNumberOf([&] { fileTable().seek(number, -1); }), platform::kInvalidProcedureCall);
+    fileTable().close(number);
+
+    const int writer = fileTable().open(folder.file("out.bin"), kBinaryWrite);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().read(writer, 1); }), platform::kBadFileMode);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().seek(writer, 0); }), platform::kBadFileMode);
+    fileTable().close(writer);
+}
+
 TEST(FileTable, RewindReadsAgainFromTheFirstByteAfterTheEnd) {
     TempFolder folder;
     const int number = fileTable().open(folder.write("loop.txt", "one\r\ntwo\r\n"), kTextInput);
