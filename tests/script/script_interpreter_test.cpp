@@ -157,6 +157,13 @@ TEST_F(Interpreter, AStopInANestedFileEndsEveryFileAndNamesTheLineWhereItStopped
     EXPECT_EQ(console.list.items.back(), "runs again");
 }
 
+TEST_F(Interpreter, AParentGoesOnCountingItsOwnLinesAfterANestedFile) {
+    addPort(1);
+    script("a.txt", "[MES] one\n[MES] two\n[MES] three\n[MES] four\n");
+    ASSERT_TRUE(run(script("main.txt", "[CON\na.txt\n[DEL\nbad\n")));
+    EXPECT_EQ(console.list.items.back(), kCancel + " 4");
+}
+
 // f0.txt runs f1.txt, which runs f2.txt, and so on up to f<last>.txt.
 std::string writeChain(const testsupport::TempFolder& folder, int last) {
     for (int i = 0; i < last; ++i)
