@@ -64,6 +64,8 @@ ViewFrame::ViewFrame(const QString& title, QWidget* parent) : QGroupBox(title, p
 void ViewFrame::setLeft(int twips) {
     left_ = twips;
     move(twips / kTwipsPerPixel, y());
+    // A frame moved off the window's left edge is out of sight whatever its width.
+    setVisible(twips >= 0);
 }
 
 frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(endProcess)) {
@@ -109,7 +111,6 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
 
     fraStatus = frame(this, "Status", 96, 302, 420, 288);
     lstStatus = place<QListWidget>(fraStatus, 10, 24, 400, 254);
-    lstStatus->setFont(fixed);
 
     lblResponse = label(this, "Response:", 530, 304, 100, 20);
     btnClearResponse = button(this, "Clear", 820, 300, 70, 26);

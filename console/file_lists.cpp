@@ -35,13 +35,18 @@ QString DriveList::drive() const { return currentData().toString(); }
 
 DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
     connect(this, &QListWidget::itemActivated, [this](QListWidgetItem* item) {
-        setPath(item->data(Qt::UserRole).toString());
+        const QString target = item->data(Qt::UserRole).toString();
+        if (!target.isEmpty())
+            setPath(target);
     });
 }
 
 void DirectoryList::setPath(const QString& path) {
     const QString folder = cleanFolder(path);
     clear();
+    auto* current = new QListWidgetItem(folder, this);
+    current->setFlags(Qt::NoItemFlags);
+    current->setToolTip(folder);
     QDir dir(folder);
     if (!dir.isRoot()) {
         auto* up = new QListWidgetItem(kParent, this);

@@ -19,8 +19,9 @@ public:
     QString drive() const;
 };
 
-// The folders: ".." (but at the root) and the sub-folders of the current path. Activating an
-// entry (double-click, Enter) moves into it. `onChange` runs whenever the path changes.
+// The folders: the current path (shown, not chosen), ".." (but at the root) and the sub-folders.
+// Activating an entry (double-click, Enter) moves into it. `onChange` runs whenever the path
+// changes.
 class DirectoryList : public QListWidget {
 public:
     explicit DirectoryList(QWidget* parent = nullptr);
