@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -22,7 +21,6 @@
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "script/console_line_writer.h"
-#include "script/engine_pass.h"
 #include "script/port_state.h"
 #include "script/response_box.h"
 #include "script/trapped_line.h"
@@ -143,10 +141,6 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     statusList_ = std::make_unique<StatusListBox>(*lstStatus);
     responseBox_ = std::make_unique<ResponseTextBox>(*txtResponse);
     consoleOutputs().lstStatus = statusList_.get();
-    consoleOutputs().messageBox = [this](const std::string& text) {
-        const EngineHold hold;
-        QMessageBox::information(this, QStringLiteral("Pelcor"), latin1(text));
-    };
     setResponseBox(responseBox_.get());
 
     Form_Load();
@@ -155,7 +149,6 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
 frmMain::~frmMain() {
     if (consoleOutputs().lstStatus == statusList_.get())
         consoleOutputs().lstStatus = nullptr;
-    consoleOutputs().messageBox = nullptr;
     if (responseBox() == responseBox_.get())
         setResponseBox(nullptr);
 }

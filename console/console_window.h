@@ -29,7 +29,6 @@ public:
 
     ViewFrame(const QString& title, QWidget* parent);
 
-    int Left() const { return left_; }
     void setLeft(int twips);
     bool shown() const { return left_ != kHiddenLeft; }
 

@@ -38,14 +38,14 @@ std::string commandLine(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    platform::Paths::setProgramName("pelcor");
-
+    // Before anything is shown: a second instance ends at once, without needing a display.
     const InstanceLock lock(InstanceLock::defaultPath("pelcor"));
     if (lock.otherInstanceRuns()) {
         std::fprintf(stderr, "pelcor: already running\n");
         return 0;
     }
+    QApplication application(argc, argv);
+    platform::Paths::setProgramName("pelcor");
     FileCount = 0;
     CounterPresetDone = false;
     LastOpenedFile.clear();

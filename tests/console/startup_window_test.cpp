@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -287,6 +289,49 @@ TEST_F(StartupTest, CommandsSentFromTheCommandBoxGoIntoItsHistoryOnce) {
     window.txtInCount->clear();
     window.cboCommand_Click(0);
     EXPECT_EQ(window.txtInCount->text(), QStringLiteral("17"));
+}
+
+TEST_F(StartupTest, TheSecondaryPortIsTheFirstServerLineAndTheSelectionStays) {
+    setPortMaker([](PortKind) { return std::make_shared<ScriptedPort>(); });
+    writeStartupIni("[Communication]\r\nCOM1=115200, DTR, ON\r\nCOM2=9600, XON, OFF\r\n"
+                    "SECONDARY=SERVER, 127.0.0.1, 9000, OFF\r\n");
+    start();
+    frmMain& window = console();
+    ASSERT_EQ(portLines().size(), 3);
+    EXPECT_EQ(window.selectedPort(), 1);
+
+    int16_t secondary = 0;
+    startup->GetSetIndex(true, secondary);
+    EXPECT_EQ(secondary, 3);
+    EXPECT_EQ(window.selectedPort(), 1);
+
+    secondary = 0;
+    startup->GetSetIndex(false, secondary);
+    EXPECT_EQ(secondary, 0);
+    EXPECT_EQ(statusText(), QString());
+
+    // Without a server line the number stays as it was and the console says so.
+    PortCfg.assign({"COM1, 115200, DTR, ON"});
+    NumPorts = 1;
+    startup->UpdatePortDisp();
+    secondary = 5;
+    startup->GetSetIndex(true, secondary);
+    EXPECT_EQ(secondary, 5);
+    EXPECT_EQ(statusText(), QStringLiteral("No defined TCP Port"));
+    EXPECT_EQ(window.selectedPort(), 1);
+}
+
+TEST_F(StartupTest, AKwPageAskedForBySuPrintersIniIsReportedAsMissingOnce) {
+    home.write("SUPrinters.ini", "[KWTYPE]\r\nKW=kwload\r\n");
+    start();
+    frmMain& window = console();
+    for (int i = 0; i < 2; ++i) {
+        window.activateWindow();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&window, &activate);
+    }
+    EXPECT_EQ(statusText(), QStringLiteral("KW page not available"));
+    EXPECT_FALSE(KwMode);
 }
 
 } // namespace
