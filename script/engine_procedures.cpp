@@ -1,5 +1,6 @@
 #include "script/engine_procedures.h"
 
+#include "portmgr/startup_ini.h"
 #include "script/console_line_writer.h"
 #include "script/port_state.h"
 
@@ -11,4 +12,9 @@ EngineProcedures& engineProcedures() {
 void notAvailable(int port, const char* line) {
     DisplayLine(line);
     portWork(port).PortStopFlag = true;
+}
+
+void UnloadMainFormInAutoMode() {
+    if (AutoMode && engineProcedures().UnloadMainForm)
+        engineProcedures().UnloadMainForm();
 }

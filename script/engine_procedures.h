@@ -23,7 +23,13 @@ struct EngineProcedures {
     std::function<void(int port)> DownloadResponse;
     // Interprets the configuration that a read-out script received.
     std::function<void(int port, bool stop)> ProcessConfigFile;
+    // Unloads the main window, which ends the program: what auto mode does once its work has
+    // ended. Until the window installs it there is no window to unload and nothing happens.
+    std::function<void()> UnloadMainForm;
 };
+
+// Unloads the main window when the program runs in auto mode (AUTOMODE in Startup.ini).
+void UnloadMainFormInAutoMode();
 
 EngineProcedures& engineProcedures();
 

@@ -1,5 +1,6 @@
 #include "script/file_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <sys/stat.h>
@@ -97,6 +98,34 @@ char FileTable::readByte(int number) {
     return static_cast<char>(c);
 }
 
+std::string FileTable::read(int number, size_t count) {
+    std::FILE* stream = reader(number, false);
+    // Read in pieces, so that a large count asked of a short file costs only what the file holds.
+    constexpr size_t kPiece = 64 * 1024;
+    std::string bytes;
+    while (bytes.size() < count) {
+        const size_t start = bytes.size();
+        const size_t want = std::min(kPiece, count - start);
+        bytes.resize(start + want);
+        const size_t got = std::fread(bytes.data() + start, 1, want, stream);
+        bytes.resize(start + got);
+        if (got < want) {
+            if (std::ferror(stream))
+                throw RuntimeError(platform::kDeviceIOError);
+            break;
+        }
+    }
+    return bytes;
+}
+
+void FileTable::seek(int number, int64_t offset) {
+    std::FILE* stream = reader(number, false);
+    if (offset < 0)
+        throw RuntimeError(platform::kInvalidProcedureCall);
+    if (fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0)
+        throw RuntimeError(runtimeErrorForErrno(errno));
+}
+
 std::string FileTable::readLine(int number) {
     std::FILE* stream = reader(number, true);
     int c = std::getc(stream);
@@ -125,6 +154,14 @@ bool FileTable::atEnd(int number) {
         return true;
     std::ungetc(c, stream);
     return false;
+}
+
+void FileTable::rewind(int number) {
+    OpenedFile& file = opened(number);
+    if (file.mode != kBinaryRead && file.mode != kTextInput)
+        throw RuntimeError(platform::kBadFileMode);
+    if (std::fseek(file.stream.get(), 0, SEEK_SET) != 0)
+        throw RuntimeError(runtimeErrorForErrno(errno));
 }
 
 int64_t FileTable::length(int number) {

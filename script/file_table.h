@@ -28,8 +28,14 @@ public:
     bool isOpenForWriting(int number) const;  // open in kTextAppend or kBinaryWrite
 
     char readByte(int number);         // kBinaryRead
+    // kBinaryRead: up to `count` bytes from the current position; fewer only at the end.
+    std::string read(int number, size_t count);
+    // kBinaryRead: the next read starts `offset` bytes from the start (beyond the end is allowed
+    // and reads nothing); a negative offset is error 5.
+    void seek(int number, int64_t offset);
     std::string readLine(int number);  // kTextInput: a line ends at CR LF, LF or CR
     bool atEnd(int number);            // kBinaryRead, kTextInput
+    void rewind(int number);           // kBinaryRead, kTextInput: back to the first byte
     int64_t length(int number);
     void write(int number, const std::string& bytes);  // kTextAppend, kBinaryWrite; written through
 

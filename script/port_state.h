@@ -63,6 +63,7 @@ struct ScriptRecord {
     int64_t RecvTimeoutMs = 0;
     int64_t RecvDeadline = 0;   // past it the engine declares "Time out"
     bool SkipMode = false;      // lines are skipped after a false IF or WHILE
+    bool LineEndedSkip = false; // the line being run was read in skip mode and ended it
 };
 
 // The queue flags, counts and buffer through which work reaches one port, and what runs there.

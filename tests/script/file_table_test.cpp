@@ -71,3 +71,38 @@ TEST(FileTable, RefusesOperationsTheModeOrNumberDoesNotAllow) {
     EXPECT_EQ(errorNumberOf([&] { fileTable().open(path + std::string(1, '\0') + "x", kBinaryRead); }),
               platform::kBadFileNameOrNumber);
 }
+
+TEST(FileTable, ReadsBlocksFromAnyOffset) {
+    TempFolder folder;
+    const int number = fileTable().open(folder.write("data.bin", "0123456789"), kBinaryRead);
+    EXPECT_EQ(fileTable().read(number, 4), "0123");
+    fileTable().seek(number, 7);
+    EXPECT_EQ(fileTable().read(number, 100), "789");  // fewer at the end
+    fileTable().seek(number, 50);
+    EXPECT_EQ(fileTable().read(number, 5), "");       // past the end: nothing, no error
+    fileTable().seek(number, 2);
+    EXPECT_EQ(fileTable().readByte(number), '2');
+    EXPECT_EQ(errorNumberOf([&] { fileTable().seek(number, -1); }), platform::kInvalidProcedureCall);
+    fileTable().close(number);
+
+    const int writer = fileTable().open(folder.file("out.bin"), kBinaryWrite);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().read(writer, 1); }), platform::kBadFileMode);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().seek(writer, 0); }), platform::kBadFileMode);
+    fileTable().close(writer);
+}
+
+TEST(FileTable, RewindReadsAgainFromTheFirstByteAfterTheEnd) {
+    TempFolder folder;
+    const int number = fileTable().open(folder.write("loop.txt", "one\r\ntwo\r\n"), kTextInput);
+    while (!fileTable().atEnd(number))
+        fileTable().readLine(number);
+    fileTable().rewind(number);
+    EXPECT_FALSE(fileTable().atEnd(number));
+    EXPECT_EQ(fileTable().readLine(number), "one");
+
+    const int writing = fileTable().open(folder.file("out.txt"), kTextAppend);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().rewind(writing); }), platform::kBadFileMode);
+    fileTable().close(writing);
+    fileTable().close(number);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().rewind(number); }), platform::kBadFileNameOrNumber);
+}
