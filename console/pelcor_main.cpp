@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "script/capture_counter.h"
+#include "script/downloads.h"
 #include "script/file_procedures.h"
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     CounterPresetDone = false;
     LastOpenedFile.clear();
     CmdFromHistory = false;
+    InstallDownloads();
 
     platform::QtDispatcher dispatcher;
     platform::setDispatcher(&dispatcher);
