@@ -1,5 +1,6 @@
 #include "console/console_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -190,6 +191,12 @@ void frmMain::Form_Activate() {
 }
 
 void frmMain::Form_Unload() { endProcess_(0); }
+
+int frmMain::PortListIndex() { return lstPorts->currentRow(); }
+
+void frmMain::SetPortListIndex(int index) { lstPorts->setCurrentRow(index); }
+
+void frmMain::Beep() { QApplication::beep(); }
 
 void frmMain::closeEvent(QCloseEvent* event) {
     Form_Unload();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "console/status_widgets.h"
+#include "script/script_windows.h"
 
 class DirectoryList;
 class DriveList;
@@ -40,7 +41,7 @@ private:
 // status list, the response box and the buttons that send, cancel and reset. Its controls carry
 // the system's names and are reached by other windows through MainForm. Closing it (Exit) ends
 // the program at once.
-class frmMain : public QWidget {
+class frmMain : public QWidget, public ScriptWindows {
 public:
     // `endProcess` ends the program with the exit code it is given.
     explicit frmMain(std::function<void(int)> endProcess);
@@ -59,6 +60,11 @@ public:
     void GetSetIndex(bool bSec, int16_t& giSecChannel);
     // Ends the program with exit code 0.
     void Form_Unload();
+
+    // What scripts ask of the window: the port list's selection and the beep.
+    int PortListIndex() override;
+    void SetPortListIndex(int index) override;
+    void Beep() override;
 
     // Event handlers, as the controls call them.
     void btnSend_Click();

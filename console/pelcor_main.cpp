@@ -16,6 +16,7 @@
 #include "script/capture_counter.h"
 #include "script/downloads.h"
 #include "script/file_procedures.h"
+#include "script/script_interpreter.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     CounterPresetDone = false;
     LastOpenedFile.clear();
     CmdFromHistory = false;
+    InstallScriptInterpreter();
     InstallDownloads();
 
     platform::QtDispatcher dispatcher;

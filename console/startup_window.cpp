@@ -12,6 +12,7 @@
 #include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
 #include "script/console_line_writer.h"
+#include "script/engine_procedures.h"
 #include "script/port_state.h"
 
 namespace {
@@ -37,6 +38,9 @@ frmStartup::frmStartup(EngineDriver& engine, std::string commandLine,
 }
 
 frmStartup::~frmStartup() {
+    if (scriptWindows() == main_.get())
+        setScriptWindows(nullptr);
+    engineProcedures().UnloadMainForm = nullptr;
     if (MainForm == main_.get())
         MainForm = nullptr;
     if (StartupForm == this)
@@ -59,6 +63,8 @@ void frmStartup::tmrStateMachine_Timer() {
         ok = ConfigureDevices();
     main_ = std::make_unique<frmMain>(endProcess_);
     MainForm = main_.get();
+    setScriptWindows(main_.get());
+    engineProcedures().UnloadMainForm = [this] { main_->Form_Unload(); };
     main_->show();
     if (!ok)
         DisplayLine(PortErrText);

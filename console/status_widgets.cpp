@@ -29,6 +29,13 @@ void StatusListBox::Refresh() {
     list_.viewport()->update();
 }
 
+void StatusListBox::Clear() { list_.clear(); }
+
+std::string StatusListBox::List(int index) const {
+    const QListWidgetItem* item = list_.item(index);
+    return item ? item->text().toLatin1().toStdString() : std::string();
+}
+
 std::string ResponseTextBox::Text() const { return box_.toPlainText().toLatin1().toStdString(); }
 
 void ResponseTextBox::SetText(const std::string& text) { box_.setPlainText(latin1(text)); }

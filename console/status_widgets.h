@@ -18,6 +18,8 @@ public:
     void SetListIndex(int index) override;
     void RemoveItem(int index) override;
     void Refresh() override;
+    void Clear() override;
+    std::string List(int index) const override;
 
 private:
     QListWidget& list_;
