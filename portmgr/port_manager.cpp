@@ -5,7 +5,7 @@
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
-#include "portmgr/port_activity.h"
+#include "script/port_state.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_factory.h"
 #include "portmgr/port_line.h"
@@ -70,9 +70,9 @@ bool ConfigureDevices() {
 
 bool AddDevice(const std::string& line, int port) {
     try {
-        if (port < 1 || port > kEnginePorts)
+        if (port < 1 || port > kMaxPorts)
             return failWith("Port" + displayNumber(port) + " not available: at most " +
-                            std::to_string(kEnginePorts) + " ports can be used");
+                            std::to_string(kMaxPorts) + " ports can be used");
         const std::string key = deviceKey(line);
         switch (portKind(line)) {
         case PortKind::Com:

@@ -5,13 +5,13 @@
 #include "portmgr/dialog_values.h"
 #include "portmgr/ini_values.h"
 #include "portmgr/main_window_services.h"
-#include "portmgr/port_activity.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_manager.h"
 #include "portmgr/port_table.h"
 #include "portmgr/serial_settings.h"
 #include "script/console_line_writer.h"
+#include "script/port_state.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ bool PortReady(int port) {
             PortErrText = "No Active Ports";
             return false;
         }
-        if (portActivity(port).busy()) {
+        if (PortBusy(port)) {
             PortErrText = "Port " + displayNumber(port) + " is active";
             return false;
         }

@@ -40,3 +40,27 @@ uint32_t OverlappedPort::harvest(bool addToTotal) {
 std::string OverlappedPort::systemErrorText(const std::string& label) {
     return label + std::to_string(platform::lastError());
 }
+
+bool OverlappedPort::startOverlapped(Operation operation, bool finishedAtOnce, const char* failLabel) {
+    pending_[operation] = false;
+    if (finishedAtOnce)
+        return true;
+    if (platform::lastError() == platform::kErrorIoPending) {
+        pending_[operation] = true;
+        return true;
+    }
+    lastError_ = systemErrorText(failLabel);
+    return false;
+}
+
+bool OverlappedPort::completionCheck(Operation operation, const char* trappedHeading) {
+    try {
+        lastError_.clear();
+        if (pending_[operation] && !device_.isDone(static_cast<platform::CommDevice::Operation>(operation)))
+            return false;
+        pending_[operation] = false;
+    } catch (...) {
+        lastError_ = platform::trappedErrorText(trappedHeading);
+    }
+    return true;
+}

@@ -55,6 +55,7 @@ public:
     const platform::CommDevice& device() const { return device_; }
 
 protected:
+    // The same numbering as the device's operations.
     enum Operation { kWrite = 0, kRead = 1, kEvent = 2 };
 
     static int32_t asSigned(uint32_t value) { return static_cast<int32_t>(value); }
@@ -77,6 +78,15 @@ protected:
 
     // "<label><system error code>", the text of a failed system call.
     static std::string systemErrorText(const std::string& label);
+
+    // Classifies the start of an overlapped operation: finished at once (not pending) or pending
+    // (997) is a start; anything else keeps "<failLabel><code>" as the last error. False then.
+    bool startOverlapped(Operation operation, bool finishedAtOnce, const char* failLabel);
+
+    // The zero-time completion check of WriteIsComplete and EventOccurred: clears the last
+    // error, then true unless the operation is still running. A trapped error keeps
+    // "<trappedHeading><number> <description>" and answers true.
+    bool completionCheck(Operation operation, const char* trappedHeading);
 
     clsDCB dcb_;
     std::array<bool, 3> pending_{};

@@ -46,33 +46,14 @@ bool clsLPT::WriteComm(const std::string& sLine) {
     try {
         if (!readStopped_)
             WaitTimeLPT(15);
-        pending_[kWrite] = false;
-        if (device_.startWrite(sLine)) {
-            result = true;
-        } else if (platform::lastError() == platform::kErrorIoPending) {
-            pending_[kWrite] = true;
-            result = true;
-        } else {
-            lastError_ = systemErrorText("Start Write Error: ");
-        }
+        result = startOverlapped(kWrite, device_.startWrite(sLine), "Start Write Error: ");
     } catch (...) {
         lastError_ = platform::trappedErrorText("clsLPT, WriteComm Error: ");
     }
     return result;
 }
 
-bool clsLPT::WriteIsComplete() {
-    bool result = true;
-    try {
-        lastError_.clear();
-        if (pending_[kWrite] && !device_.isDone(platform::CommDevice::Operation::Write))
-            return false;
-        pending_[kWrite] = false;
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT, WriteIsComplete Error: ");
-    }
-    return result;
-}
+bool clsLPT::WriteIsComplete() { return completionCheck(kWrite, "clsLPT, WriteIsComplete Error: "); }
 
 int32_t clsLPT::nextReadSize() const {
     const int32_t remainder = target_ - total_;
@@ -177,30 +158,14 @@ bool clsLPT::EventWatchStartedOk(uint32_t lMask) {
         if (pending_[kEvent])
             return true;
         device_.setEventMask(lMask);
-        if (device_.startEventWait())
-            pending_[kEvent] = false;
-        else if (platform::lastError() == platform::kErrorIoPending)
-            pending_[kEvent] = true;
-        else
-            lastError_ = systemErrorText("Start Event Error: ");
+        startOverlapped(kEvent, device_.startEventWait(), "Start Event Error: ");
     } catch (...) {
         lastError_ = platform::trappedErrorText("clsLPT, EvWatchStarted Error: ");
     }
     return true;
 }
 
-bool clsLPT::EventOccurred() {
-    bool result = true;
-    try {
-        lastError_.clear();
-        if (pending_[kEvent] && !device_.isDone(platform::CommDevice::Operation::Event))
-            return false;
-        pending_[kEvent] = false;
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT, EventOccurred Error: ");
-    }
-    return result;
-}
+bool clsLPT::EventOccurred() { return completionCheck(kEvent, "clsLPT, EventOccurred Error: "); }
 
 bool clsLPT::ReadShutdown(int32_t) { return true; }
 

@@ -219,33 +219,14 @@ bool clsRS232::WriteComm(const std::string& sLine) {
             lastError_ = systemErrorText("Purge Write Buffer Error: ");
             return false;
         }
-        pending_[kWrite] = false;
-        if (device_.startWrite(sLine)) {
-            result = true;
-        } else if (platform::lastError() == platform::kErrorIoPending) {
-            pending_[kWrite] = true;
-            result = true;
-        } else {
-            lastError_ = systemErrorText("Start Write Error: ");
-        }
+        result = startOverlapped(kWrite, device_.startWrite(sLine), "Start Write Error: ");
     } catch (...) {
         lastError_ = platform::trappedErrorText("clsRS232, WriteComm Error: ");
     }
     return result;
 }
 
-bool clsRS232::WriteIsComplete() {
-    bool result = true;
-    try {
-        lastError_.clear();
-        if (pending_[kWrite] && !device_.isDone(platform::CommDevice::Operation::Write))
-            return false;
-        pending_[kWrite] = false;
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, WriteIsComplete Error: ");
-    }
-    return result;
-}
+bool clsRS232::WriteIsComplete() { return completionCheck(kWrite, "clsRS232, WriteIsComplete Error: "); }
 
 bool clsRS232::EventWatchStartedOk(uint32_t lMask) {
     bool result = true;
@@ -253,32 +234,14 @@ bool clsRS232::EventWatchStartedOk(uint32_t lMask) {
         if (pending_[kEvent])
             return true;
         device_.setEventMask(lMask);
-        if (device_.startEventWait()) {
-            pending_[kEvent] = false;
-        } else if (platform::lastError() == platform::kErrorIoPending) {
-            pending_[kEvent] = true;
-        } else {
-            lastError_ = systemErrorText("Start Event Error: ");
-            result = false;
-        }
+        result = startOverlapped(kEvent, device_.startEventWait(), "Start Event Error: ");
     } catch (...) {
         lastError_ = platform::trappedErrorText("clsRS232, EvWatchStarted Error: ");
     }
     return result;
 }
 
-bool clsRS232::EventOccurred() {
-    bool result = true;
-    try {
-        lastError_.clear();
-        if (pending_[kEvent] && !device_.isDone(platform::CommDevice::Operation::Event))
-            return false;
-        pending_[kEvent] = false;
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, EventOccurred Error: ");
-    }
-    return result;
-}
+bool clsRS232::EventOccurred() { return completionCheck(kEvent, "clsRS232, EventOccurred Error: "); }
 
 bool clsRS232::PurgeComm() {
     bool result = false;

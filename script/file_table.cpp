@@ -1,5 +1,6 @@
 #include "script/file_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <sys/stat.h>
@@ -73,6 +74,12 @@ int FileTable::open(const std::string& hostPath, int mode) {
 
 void FileTable::close(int number) { files_.erase(number); }
 
+bool FileTable::isOpenForWriting(int number) const {
+    const auto found = files_.find(number);
+    return found != files_.end() &&
+           (found->second.mode == kTextAppend || found->second.mode == kBinaryWrite);
+}
+
 FileTable::OpenedFile& FileTable::opened(int number) {
     const auto found = files_.find(number);
     if (found == files_.end())
@@ -93,6 +100,34 @@ char FileTable::readByte(int number) {
     if (c == EOF)
         throw RuntimeError(std::ferror(stream) ? platform::kDeviceIOError : platform::kInputPastEndOfFile);
     return static_cast<char>(c);
+}
+
+std::string FileTable::read(int number, size_t count) {
+    std::FILE* stream = reader(number, false);
+    // Read in pieces, so that a large count asked of a short file costs only what the file holds.
+    constexpr size_t kPiece = 64 * 1024;
+    std::string bytes;
+    while (bytes.size() < count) {
+        const size_t start = bytes.size();
+        const size_t want = std::min(kPiece, count - start);
+        bytes.resize(start + want);
+        const size_t got = std::fread(bytes.data() + start, 1, want, stream);
+        bytes.resize(start + got);
+        if (got < want) {
+            if (std::ferror(stream))
+                throw RuntimeError(platform::kDeviceIOError);
+            break;
+        }
+    }
+    return bytes;
+}
+
+void FileTable::seek(int number, int64_t offset) {
+    std::FILE* stream = reader(number, false);
+    if (offset < 0)
+        throw RuntimeError(platform::kInvalidProcedureCall);
+    if (fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0)
+        throw RuntimeError(runtimeErrorForErrno(errno));
 }
 
 std::string FileTable::readLine(int number) {

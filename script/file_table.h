@@ -30,8 +30,14 @@ public:
 
     int open(const std::string& hostPath, int mode);
     void close(int number);  // a number that is not open is left alone
+    bool isOpenForWriting(int number) const;  // open in kTextAppend or kBinaryWrite
 
     char readByte(int number);         // kBinaryRead
+    // kBinaryRead: up to `count` bytes from the current position; fewer only at the end.
+    std::string read(int number, size_t count);
+    // kBinaryRead: the next read starts `offset` bytes from the start (beyond the end is allowed
+    // and reads nothing); a negative offset is error 5.
+    void seek(int number, int64_t offset);
     std::string readLine(int number);  // kTextInput: a line ends at CR LF, LF or CR
     bool atEnd(int number);            // kBinaryRead, kTextInput
     void rewind(int number);           // kBinaryRead, kTextInput: back to the first byte

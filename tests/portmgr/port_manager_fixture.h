@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "portmgr/main_window_services.h"
-#include "portmgr/port_activity.h"
+#include "script/port_state.h"
 #include "portmgr/port_factory.h"
 #include "tests/portmgr/port_table_fixture.h"
 #include "tests/portmgr/scripted_port.h"
@@ -40,8 +40,8 @@ protected:
             return port;
         });
         setMainWindowServices(&windows);
-        for (int port = 1; port <= kEnginePorts; ++port)
-            portActivity(port) = PortActivity{};
+        for (int port = 1; port <= kMaxPorts; ++port)
+            portWork(port) = PortWorkEntry{};
     }
     ~PortManagerTest() override {
         PortCollection.clear();

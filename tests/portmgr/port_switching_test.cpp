@@ -79,7 +79,7 @@ TEST_F(PortManagerTest, AClearThatCannotReopenLeavesThePortOff) {
 
 TEST_F(PortManagerTest, APortIsReadyWhenOnAndIdle) {
     setTable({"COM1, 9600, DTR, ON", "LPT1, off", "TCP, 127.0.0.1, 9001, ON"});
-    portActivity(3).ScriptActive = true;
+    portWork(3).ScriptActive = true;
     struct Case {
         int port;
         bool ready;
@@ -99,14 +99,17 @@ TEST_F(PortManagerTest, APortIsReadyWhenOnAndIdle) {
         EXPECT_EQ(PortErrText, c.error) << c.port;
     }
 
-    portActivity(3) = PortActivity{};
-    for (bool PortActivity::*flag : {&PortActivity::FileDlActive, &PortActivity::FlashDlActive,
-                                     &PortActivity::BootDlActive}) {
-        portActivity(1).*flag = true;
+    portWork(3) = PortWorkEntry{};
+    for (bool PortWorkEntry::*flag : {&PortWorkEntry::FileDlActive, &PortWorkEntry::FlashDlActive,
+                                      &PortWorkEntry::BootDlActive}) {
+        portWork(1).*flag = true;
         EXPECT_FALSE(PortReady(1));
         EXPECT_EQ(PortErrText, "Port  1 is active");
-        portActivity(1).*flag = false;
+        portWork(1).*flag = false;
     }
+    portWork(1).ImageDlActive = true;
+    EXPECT_TRUE(PortReady(1));
+    portWork(1).ImageDlActive = false;
     EXPECT_TRUE(PortReady(3));
 }
 

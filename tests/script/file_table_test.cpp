@@ -117,3 +117,19 @@ TEST(FileTable, NumbersWrapAtTheHighestAndNeverGiveTheReservedNumber) {
     table.close(held);
     table.close(third);
 }
+
+TEST(FileTable, RewindReadsAgainFromTheFirstByteAfterTheEnd) {
+    TempFolder folder;
+    const int number = fileTable().open(folder.write("loop.txt", "one\r\ntwo\r\n"), kTextInput);
+    while (!fileTable().atEnd(number))
+        fileTable().readLine(number);
+    fileTable().rewind(number);
+    EXPECT_FALSE(fileTable().atEnd(number));
+    EXPECT_EQ(fileTable().readLine(number), "one");
+
+    const int writing = fileTable().open(folder.file("out.txt"), kTextAppend);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().rewind(writing); }), platform::kBadFileMode);
+    fileTable().close(writing);
+    fileTable().close(number);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().rewind(number); }), platform::kBadFileNameOrNumber);
+}

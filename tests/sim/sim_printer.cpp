@@ -70,6 +70,16 @@ void SimPrinter::setForceStopReply(std::string reply) {
     rules_.set(Rule{kForceStopRequest, RuleAction::Answer, std::move(reply), {}, 0});
 }
 
+void SimPrinter::enableDownloads(DownloadSettings settings) {
+    std::lock_guard lock(mutex_);
+    downloads_.emplace(settings);
+}
+
+DownloadLog SimPrinter::downloads() const {
+    std::lock_guard lock(mutex_);
+    return downloads_ ? downloads_->log() : DownloadLog{};
+}
+
 void SimPrinter::setWriteObserver(std::function<void(const WriteRecord&)> observer) {
     std::lock_guard lock(mutex_);
     observer_ = std::move(observer);
@@ -104,6 +114,8 @@ std::shared_ptr<LinkIo> SimPrinter::attach(int fd, LinkIo::Kind kind) {
         current_ = link;
         if (kind == LinkIo::Kind::Tcp)
             ++connections_;
+        if (downloads_)
+            downloads_->restart();
     }
     changed_.notify_all();
     return link;
@@ -121,13 +133,19 @@ LinkIo::End SimPrinter::serve(const std::shared_ptr<LinkIo>& link) {
 void SimPrinter::onRead(LinkIo& link, std::string& pending, const std::string& bytes) {
     WriteRecord record{bytes, steadyMs()};
     std::vector<Rule> matched;
+    std::vector<std::string> downloadReplies;
     bool silent = false;
     std::function<void(const WriteRecord&)> observer;
     {
         std::lock_guard lock(mutex_);
         writes_.push_back(record);
         received_ += bytes;
-        matched = rules_.take(pending, bytes);
+        std::string forRules;
+        if (downloads_)
+            downloadReplies = downloads_->take(bytes, forRules);
+        else
+            forRules = bytes;
+        matched = rules_.take(pending, forRules);
         silent = silent_;
         observer = observer_;
         for (const Rule& rule : matched)
@@ -137,6 +155,9 @@ void SimPrinter::onRead(LinkIo& link, std::string& pending, const std::string& b
     changed_.notify_all();
     if (observer)
         observer(record);
+    if (!silent)
+        for (std::string& reply : downloadReplies)
+            link.queueWrite(std::move(reply), 0);
     for (const Rule& rule : matched) {
         if (rule.action == RuleAction::DropLink) {
             link.queueDrop();

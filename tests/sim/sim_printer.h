@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/sim/download_protocol.h"
 #include "tests/sim/link_io.h"
 #include "tests/sim/rule_table.h"
 
@@ -20,9 +22,10 @@ struct WriteRecord {
 };
 
 // A printer on the far side of a pty or a loopback TCP link. It answers requests from a rule
-// table, answers 1D 04 01 (force stop) with a short reply, drops a TCP link on 1D FF (reset) and
-// records every read with its boundaries and time. Every link runs on a thread of its own; all
-// members may be called from any thread.
+// table, answers 1D 04 01 (force stop) with a short reply, drops a TCP link on 1D FF (reset),
+// runs the printer side of the downloads when asked to, and records every read with its
+// boundaries and time. Every link runs on a thread of its own; all members may be called from
+// any thread.
 class SimPrinter {
 public:
     // The force-stop reply until setForceStopReply() changes it: one ACK byte.
@@ -42,6 +45,12 @@ public:
     // requests that come while it is silent are used up, not answered later.
     void setSilent(bool silent);
     void setForceStopReply(std::string reply);
+    // Runs the printer side of the flash and image-bank downloads (see DownloadProtocol): from
+    // 1B 5B 7D on, download commands are answered as `settings` say and the data they announce
+    // is taken in without being matched against the rules. Calling it again starts afresh.
+    void enableDownloads(DownloadSettings settings = {});
+    // What the downloads wrote into the flash and the image banks.
+    DownloadLog downloads() const;
 
     // Works the master side of a pty (the caller keeps and closes it). A pty cannot be dropped:
     // a reset or dropLink() is only counted in drops(). The descriptor is non-blocking while
@@ -97,6 +106,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     RuleTable rules_;
+    std::optional<DownloadProtocol> downloads_;
     bool silent_ = false;
     bool reconnect_ = false;
     std::vector<WriteRecord> writes_;

@@ -1,0 +1,92 @@
+// Fuzz target for the program language: the input is a script of statement lines, read from a
+// file the way the interpreter reads it (so WHILE loops re-read it), with its first line also
+// standing as the printer's last answer for STAT and RESP. A budget of lines read ends loops.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "script/console_line_writer.h"
+#include "script/file_table.h"
+#include "script/port_state.h"
+#include "script/program_language.h"
+
+namespace {
+
+constexpr int kPort = 1;
+constexpr int kLineBudget = 200;
+
+void check(bool holds) {
+    if (!holds)
+        __builtin_trap();
+}
+
+const std::string& scriptPath() {
+    static const std::string path = [] {
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("program_line_fuzz_" + std::to_string(getpid()));
+        std::atexit([] { std::remove(scriptPath().c_str()); });
+        return file.string();
+    }();
+    return path;
+}
+
+// A console that only counts its lines.
+class DiscardingList : public StatusList {
+public:
+    void AddItem(const std::string&) override { ++count_; }
+    int ListCount() const override { return count_; }
+    void SetListIndex(int) override {}
+    void RemoveItem(int) override { --count_; }
+    void Refresh() override {}
+
+private:
+    int count_ = 0;
+};
+
+bool holdsWord(const std::string& line, const char* word) { return line.find(word) != std::string::npos; }
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (std::FILE* out = std::fopen(scriptPath().c_str(), "wb")) {
+        std::fwrite(input.data(), 1, input.size(), out);
+        std::fclose(out);
+    }
+
+    static DiscardingList console;
+    consoleOutputs().lstStatus = &console;
+    VarTable = {};
+    PortRecord = {};
+    PortWork = {};
+    ScriptRecord& script = portRecord(kPort);
+    script.RecvText = input.substr(0, input.find('\n'));
+    const int number = fileTable().open(scriptPath(), kTextInput);
+    script.ScriptFileNum = number;
+
+    int statements = 0;
+    for (int read = 0; read < kLineBudget && !fileTable().atEnd(number); ++read) {
+        const std::string line = fileTable().readLine(number);
+        ++script.LineNumber;
+        const bool skipping = script.SkipMode;
+        if (skipping) {
+            if (holdsWord(line, "WHILE"))
+                ++script.SkippedWhiles;
+            if (holdsWord(line, "ENDF") || holdsWord(line, "ELSE") || holdsWord(line, "ENDW"))
+                script.SkipMode = false;
+        }
+        script.LineEndedSkip = skipping && !script.SkipMode;
+        if (script.SkipMode)
+            continue;
+        ++statements;
+        if (ProcessProgLine(kPort, line))
+            check(ProgErrText.empty());
+        check(script.Level >= 0 && script.Level <= 7);
+        check(!VarTable[kPort] || VarTable[kPort]->size() <= static_cast<size_t>(statements));
+    }
+    fileTable().close(number);
+    return 0;
+}

@@ -1,0 +1,34 @@
+#include "script/download_support.h"
+
+#include "script/file_procedures.h"
+#include "script/file_table.h"
+#include "script/trapped_line.h"
+
+std::string readFileBlock(int fileNumber, int64_t count) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    for (int64_t i = 0; i < count; ++i)
+        bytes += fileTable().readByte(fileNumber);
+    return bytes;
+}
+
+std::string readFileBytes(int fileNumber, int64_t limit, bool& failed) {
+    failed = false;
+    std::string bytes;
+    while (static_cast<int64_t>(bytes.size()) < limit && !fileTable().atEnd(fileNumber)) {
+        if (!GetBinaryChar(fileNumber, bytes)) {
+            failed = true;
+            return {};
+        }
+    }
+    return bytes;
+}
+
+void closeDownload(DownloadRecord& record) {
+    CloseFile(record.FileNumber);
+    record.Active = false;
+}
+
+std::string downloadErrorLine(const std::string& heading) {
+    return trappedLine(heading, ": ", true);
+}

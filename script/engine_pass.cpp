@@ -1,0 +1,403 @@
+#include "script/engine_pass.h"
+
+#include <functional>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/dispatcher.h"
+#include "platform/runtime_error.h"
+#include "portmgr/port_collection.h"
+#include "portmgr/port_line.h"
+#include "ports/port_interface.h"
+#include "script/console_line_writer.h"
+#include "script/engine_procedures.h"
+#include "script/port_state.h"
+#include "script/received_data.h"
+#include "script/response_waits.h"
+#include "script/script_support.h"
+
+namespace {
+
+constexpr int32_t kFirstYieldAfter = 10;
+constexpr int32_t kReconnectWatchdogMs = 300;
+
+int passesRunning = 0;
+int holds = 0;
+int looping = 0;
+int32_t yieldCounter = kFirstYieldAfter;
+
+// Counts itself in `count` while it lives.
+class Counted {
+public:
+    explicit Counted(int& count) : count_(count) { ++count_; }
+    ~Counted() { --count_; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+private:
+    int& count_;
+};
+
+int64_t now() { return platform::clock().nowMs(); }
+
+// One visit of one port in a pass. The port object is looked up when a step first needs it.
+// A step that fails (a missing object, a procedure that raises) is trapped: the engine's error
+// lines are shown once for the visit, the port is stopped, and the branch goes on with its next
+// step, so that its queue flags still end as they would.
+class PortVisit {
+public:
+    explicit PortVisit(int port)
+        : port(port), work(PortWork[static_cast<size_t>(port)]),
+          record(PortRecord[static_cast<size_t>(port)]) {}
+
+    // Runs `step` against the port object; false when it failed.
+    bool onObject(const std::function<void(PortInterface&)>& step) {
+        return guarded([&] {
+            if (!object_)
+                object_ = PortCollection.item(port);
+            step(*object_);
+        });
+    }
+
+    // Runs `step`; false when it failed.
+    bool guarded(const std::function<void()>& step) {
+        try {
+            step();
+            return true;
+        } catch (...) {
+            if (!trapped) {
+                DisplayLine(platform::trappedErrorText("Error: "));
+                DisplayLine("State Machine Error.  Is Port " + displayNumber(port) + " Active?");
+                trapped = true;
+            }
+            work.PortStopFlag = true;
+            return false;
+        }
+    }
+
+    // The port object's read counts after a read was dropped or timed out: one byte, one block.
+    void resetReadCounts() {
+        onObject([](PortInterface& p) { p.ReadCount(1); });
+        onObject([](PortInterface& p) { p.BlockCount(1); });
+    }
+
+    const int port;
+    PortWorkEntry& work;
+    ScriptRecord& record;
+    bool trapped = false;
+
+private:
+    std::shared_ptr<PortInterface> object_;
+};
+
+// Runs the continuation of a download (`step`, nothing when its procedure is not installed)
+// and queues what it wants sent; the download ends when the step fails or has nothing more to
+// send. False when the step queued nothing.
+bool continueDownload(PortVisit& visit, bool& active, const std::function<bool()>& step,
+                      const char* notAvailableLine) {
+    if (!step) {
+        active = false;
+        notAvailable(visit.port, notAvailableLine);
+        return false;
+    }
+    bool ran = false;
+    visit.guarded([&] { ran = step(); });
+    if (!ran) {
+        active = false;
+        return false;
+    }
+    visit.work.SendBuffer = WaitOutputBytes;
+    if (visit.work.SendBuffer.empty()) {
+        active = false;
+        return false;
+    }
+    visit.work.WritePending = true;
+    return true;
+}
+
+// The continuation call of a download procedure, or nothing when it is not installed.
+std::function<bool()> continuation(
+    const std::function<bool(int, bool, const std::string&)>& procedure, const PortVisit& visit) {
+    if (!procedure)
+        return {};
+    return [&procedure, &visit] {
+        return procedure(visit.port, visit.work.PortStopFlag, std::string());
+    };
+}
+
+// Arms the reply of a flash or image-bank step.
+void queueDownloadReply(PortWorkEntry& work, int32_t blockCount) {
+    work.ReadMode = ReadStopMode;
+    work.ReadWantCount = ExpectedCount;
+    work.ReadBlockCount = blockCount;
+    work.ReadArmPending = true;
+    work.ReadActive = true;
+    work.StatusCheckPending = false;
+}
+
+void judgeStatus(PortVisit& visit) {
+    if (!visit.work.StatusCheckPending)
+        return;
+    visit.work.StatusCheckPending = false;
+    CheckStatus(visit.port);
+}
+
+void writeStep(PortVisit& visit) {
+    PortWorkEntry& work = visit.work;
+    if (work.PortStopFlag) {
+        work.WritePending = false;
+        return;
+    }
+    bool complete = false;
+    visit.onObject([&](PortInterface& p) { complete = p.WriteIsComplete(); });
+    if (!complete)
+        return; // the previous write is still going out, or the port is now stopped
+    bool written = false;
+    std::string failure;
+    const bool called = visit.onObject([&](PortInterface& p) {
+        written = p.WriteComm(work.SendBuffer);
+        if (!written)
+            failure = p.LastError();
+    });
+    if (called && !written) {
+        DisplayLine(failure);
+        DisplayLine("Attempting to reconnect");
+        visit.guarded([&] { StartTimeout(visit.port, kReconnectWatchdogMs); });
+        work.PortStopFlag = true;
+    }
+    work.WritePending = false;
+}
+
+void armStep(PortVisit& visit) {
+    PortWorkEntry& work = visit.work;
+    visit.onObject([&](PortInterface& p) { p.ReadCount(work.ReadWantCount); });
+    visit.onObject([&](PortInterface& p) { p.BlockCount(work.ReadBlockCount); });
+    if (!work.PortStopFlag) {
+        bool armed = false;
+        std::string failure;
+        const bool called = visit.onObject([&](PortInterface& p) {
+            armed = p.ReadComm(work.ReadMode);
+            if (!armed)
+                failure = p.LastError();
+        });
+        if (called && !armed) {
+            DisplayLine(failure);
+            work.PortStopFlag = true;
+        }
+    }
+    work.ReadArmPending = false;
+}
+
+// Polls a running read. True when something moved.
+bool readStep(PortVisit& visit) {
+    PortWorkEntry& work = visit.work;
+    ScriptRecord& record = visit.record;
+    if (work.PortStopFlag) {
+        work.ReadActive = false;
+        visit.resetReadCounts();
+        return true;
+    }
+    bool complete = false;
+    std::string failure;
+    if (!visit.onObject([&](PortInterface& p) {
+            complete = p.ReadIsComplete();
+            if (complete)
+                failure = p.LastError();
+        }))
+        return true;
+    if (complete) {
+        if (!failure.empty()) {
+            DisplayLine(failure);
+            work.PortStopFlag = true; // the next pass drops the read
+            return true;
+        }
+        work.ReadActive = false;
+        GetAndProcessRead(visit.port);
+        judgeStatus(visit);
+        if (work.FlashDlActive) {
+            const auto& response = engineProcedures().DownloadResponse;
+            if (response) {
+                visit.guarded([&] { response(visit.port); });
+            } else {
+                work.FlashDlActive = false;
+                notAvailable(visit.port, kFlashDownloadNotAvailable);
+            }
+        }
+        RestoreTcpAddr(visit.port);
+        return true;
+    }
+    bool block = false;
+    visit.onObject([&](PortInterface& p) { block = p.BlockIsComplete(); });
+    if (block) {
+        // Part of the reply: shown now, judged once the read is complete.
+        GetAndProcessRead(visit.port);
+        return true;
+    }
+    if (work.TimedReadOn && !record.FirstDataPending && now() > record.RecvDeadline) {
+        DisplayLine("Total Rcv'd:" + displayNumber(record.RecvCount) + " of " +
+                    displayNumber(record.ExpectCount));
+        work.TimedReadOn = false;
+        visit.resetReadCounts();
+        visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
+        work.ReadMode = STOP_R;
+        work.ReadActive = false;
+        DisplayLine("Time out");
+        judgeStatus(visit);
+        return true;
+    }
+    return false;
+}
+
+// A port with nothing queued: unasked data, a delay, the script, a finished read-out.
+bool idleStep(PortVisit& visit) {
+    PortWorkEntry& work = visit.work;
+    const int port = visit.port;
+    if (!work.ReadArmPending && DataAvailable(port)) {
+        GetAndProcessRead(port);
+        return true;
+    }
+    if (work.DelayPending) {
+        if (work.PortStopFlag || now() > visit.record.DelayDeadline) {
+            work.DelayPending = false;
+            return true;
+        }
+        return false;
+    }
+    if (work.ScriptActive) {
+        const int second = work.SecondPortIndex;
+        if (isPortNumber(second) && PortWork[static_cast<size_t>(second)].ReadActive)
+            return false; // the script waits for its second port's read
+        const auto& runScript = engineProcedures().RunScript;
+        if (!runScript) {
+            work.ScriptActive = false;
+            notAvailable(port, kScriptNotAvailable);
+            return true;
+        }
+        visit.guarded([&] { runScript(port, work.PortStopFlag, std::string()); });
+        return true;
+    }
+    if (work.ConfigReadPending) {
+        const auto& readOut = engineProcedures().ProcessConfigFile;
+        if (readOut)
+            visit.guarded([&] { readOut(port, work.PortStopFlag); });
+        else
+            notAvailable(port, kConfigReadOutNotAvailable);
+        work.ConfigReadPending = false;
+        return true;
+    }
+    return false;
+}
+
+// The first branch whose condition holds. True when something moved.
+bool stepPort(PortVisit& visit) {
+    PortWorkEntry& work = visit.work;
+    const EngineProcedures& procedures = engineProcedures();
+    if (work.WritePending) {
+        writeStep(visit);
+        return true;
+    }
+    if (work.ReadArmPending) {
+        armStep(visit);
+        return true;
+    }
+    if (work.ReadActive)
+        return readStep(visit);
+    if (work.FileDlActive) {
+        std::function<bool()> step;
+        if (procedures.DownloadFile)
+            step = [&] {
+                return procedures.DownloadFile(visit.port, work.PortStopFlag, std::string(),
+                                               std::string());
+            };
+        continueDownload(visit, work.FileDlActive, step, kFileDownloadNotAvailable);
+        return true;
+    }
+    if (work.FlashDlActive) {
+        if (continueDownload(visit, work.FlashDlActive,
+                             continuation(procedures.FlashDownload, visit),
+                             kFlashDownloadNotAvailable) &&
+            ExpectedCount != 0)
+            queueDownloadReply(work, ExpectedCount);
+        return true;
+    }
+    if (work.BootDlActive) {
+        continueDownload(visit, work.BootDlActive, continuation(procedures.BootDownload, visit),
+                         kBootDownloadNotAvailable);
+        return true;
+    }
+    if (work.ImageDlActive) {
+        if (continueDownload(visit, work.ImageDlActive,
+                             continuation(procedures.ImagerBankDownload, visit),
+                             kImageDownloadNotAvailable) &&
+            ExpectedCount != 0) {
+            queueDownloadReply(work, WaitBlockCount);
+            visit.onObject([](PortInterface& p) { p.BlockCount(0); });
+        }
+        return true;
+    }
+    return idleStep(visit);
+}
+
+// A receive time-out that outlived its read: ends it once its deadline has passed.
+bool timeoutTail(PortVisit& visit) {
+    PortWorkEntry& work = visit.work;
+    ScriptRecord& record = visit.record;
+    if (!work.TimedReadOn || work.ReadActive)
+        return false;
+    if (record.RecvCount >= record.ExpectCount) {
+        work.TimedReadOn = false;
+        return true;
+    }
+    if (record.FirstDataPending || now() <= record.RecvDeadline)
+        return false;
+    work.TimedReadOn = false;
+    visit.resetReadCounts();
+    work.ReadMode = STOP_R;
+    visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
+    DisplayLine("Time out");
+    return true;
+}
+
+} // namespace
+
+EngineHold::EngineHold() { ++holds; }
+
+EngineHold::~EngineHold() { --holds; }
+
+bool EngineFree() { return passesRunning == 0 && holds == 0; }
+
+void StartEngine() {
+    EngineRunFlag = true;
+    ClearEngineQueues();
+    yieldCounter = kFirstYieldAfter;
+}
+
+bool RunEnginePass() {
+    if (!EngineFree())
+        return false;
+    const Counted running(passesRunning);
+    bool moved = false;
+    for (int port = 1; port <= kMaxPorts; ++port) {
+        PortVisit visit(port);
+        visit.guarded([&] {
+            moved = stepPort(visit) || moved;
+            moved = timeoutTail(visit) || moved;
+        });
+        moved = visit.trapped || moved;
+    }
+    return moved;
+}
+
+void RunStateMachine() {
+    if (looping != 0)
+        return;
+    const Counted loop(looping);
+    StartEngine();
+    while (EngineRunFlag) {
+        RunEnginePass();
+        if (--yieldCounter <= 0) {
+            yieldCounter = YieldDivider;
+            platform::dispatcher().pump();
+        }
+    }
+}

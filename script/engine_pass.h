@@ -1,0 +1,34 @@
+#pragma once
+
+// The engine: it carries out the work queued in the per-port state (port_state.h), at most one
+// step per port per pass, ports 1 to 6 in turn.
+//
+// A pass never blocks on its own, but a procedure it calls may yield while it waits (the port
+// clear, a download's pause). The engine is never re-entered: a pass asked for while one runs,
+// or while the engine is held, does nothing.
+
+// Sets EngineRunFlag, clears the queues of every port and restarts the yield count.
+void StartEngine();
+
+// One pass over the six ports, each followed by its receive time-out check. True when any port
+// took a step (wrote, armed or finished a read, took in data, advanced a download or script,
+// ended a delay or timed out); false when every port only waited, or when the pass was refused.
+bool RunEnginePass();
+
+// The working loop: starts the engine and makes passes while EngineRunFlag is set, yielding to
+// the window system (platform::dispatcher().pump()) after every YieldDivider passes; the first
+// yield comes after ten.
+void RunStateMachine();
+
+// Holds the engine while it lives: a blocking wait or a modal window that runs outside a pass
+// keeps passes from starting meanwhile. Holds nest.
+class EngineHold {
+public:
+    EngineHold();
+    ~EngineHold();
+    EngineHold(const EngineHold&) = delete;
+    EngineHold& operator=(const EngineHold&) = delete;
+};
+
+// Whether a pass may start now: it is not running and not held.
+bool EngineFree();

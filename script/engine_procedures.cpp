@@ -1,0 +1,20 @@
+#include "script/engine_procedures.h"
+
+#include "portmgr/startup_ini.h"
+#include "script/console_line_writer.h"
+#include "script/port_state.h"
+
+EngineProcedures& engineProcedures() {
+    static EngineProcedures procedures;
+    return procedures;
+}
+
+void notAvailable(int port, const char* line) {
+    DisplayLine(line);
+    portWork(port).PortStopFlag = true;
+}
+
+void UnloadMainFormInAutoMode() {
+    if (AutoMode && engineProcedures().UnloadMainForm)
+        engineProcedures().UnloadMainForm();
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// The procedures the engine and its support calls hand work to: the script interpreter, the
+// downloads and the configuration read-out window. Each is installed by the part of the program
+// that provides it; tests install fakes. An entry that is not installed is never pretended: the
+// caller shows its "not available" line and stops the port's work (see notAvailable below).
+//
+// The stop flag is the port's PortStopFlag as it was when the call was made; a file name (and a
+// prefix) is used only to start new work, the engine passing "" to go on with the running one.
+struct EngineProcedures {
+    // Reads script lines on the port until one needs port I/O, a download or a delay.
+    std::function<void(int port, bool stop, const std::string& fileName)> RunScript;
+    // One step of a download; true when it ran, with its output in WaitOutputBytes (and, for
+    // the flash and image-bank downloads, the reply in ExpectedCount and ReadStopMode).
+    std::function<bool(int port, bool stop, const std::string& prefix, const std::string& fileName)>
+        DownloadFile;
+    std::function<bool(int port, bool stop, const std::string& fileName)> FlashDownload;
+    std::function<bool(int port, bool stop, const std::string& fileName)> BootDownload;
+    std::function<bool(int port, bool stop, const std::string& fileName)> ImagerBankDownload;
+    // Judges the reply that ended a flash download's read.
+    std::function<void(int port)> DownloadResponse;
+    // Interprets the configuration that a read-out script received.
+    std::function<void(int port, bool stop)> ProcessConfigFile;
+    // Unloads the main window, which ends the program: what auto mode does once its work has
+    // ended. Until the window installs it there is no window to unload and nothing happens.
+    std::function<void()> UnloadMainForm;
+};
+
+// Unloads the main window when the program runs in auto mode (AUTOMODE in Startup.ini).
+void UnloadMainFormInAutoMode();
+
+EngineProcedures& engineProcedures();
+
+// The console line shown when an entry is needed but not installed.
+inline constexpr const char* kScriptNotAvailable = "Script interpreter not available";
+inline constexpr const char* kFileDownloadNotAvailable = "File download not available";
+inline constexpr const char* kFlashDownloadNotAvailable = "Flash download not available";
+inline constexpr const char* kBootDownloadNotAvailable = "Boot download not available";
+inline constexpr const char* kImageDownloadNotAvailable = "Image bank download not available";
+inline constexpr const char* kConfigReadOutNotAvailable = "Configuration read-out not available";
+
+// Shows `line` and stops the port: for work whose procedure is not installed.
+void notAvailable(int port, const char* line);

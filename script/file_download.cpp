@@ -1,0 +1,89 @@
+#include "script/file_download.h"
+
+#include <cstdint>
+
+#include "script/console_line_writer.h"
+#include "script/download_record.h"
+#include "script/download_support.h"
+#include "script/file_procedures.h"
+#include "script/file_table.h"
+#include "script/port_state.h"
+
+namespace {
+
+constexpr int64_t kBlockBytes = 256;
+
+// Opens the file and makes the port's record active. False, with the reason shown, when it
+// cannot be opened.
+bool start(const std::string& fileName, DownloadRecord& record) {
+    std::string name = fileName;
+    if (!GetCompletePath(name, record.DefaultPath)) {
+        DisplayLine(FileErrText);
+        return false;
+    }
+    if (!OpenFile(name, kBinaryRead)) {
+        DisplayLine(FileErrText);
+        DisplayLine("Error Opening File" + name);
+        return false;
+    }
+    record.FileNumber = FileNum;
+    record.Position = kBlockBytes;
+    record.FileLength = fileTable().length(record.FileNumber);
+    record.FileName = CheckFileName(name) ? FullPath : name;
+    DisplayLine(record.FileName + " file size is: " + std::to_string(record.FileLength));
+    record.Active = true;
+    return true;
+}
+
+} // namespace
+
+bool DownloadFile(int port, bool stop, const std::string& prefix, const std::string& fileName) {
+    try {
+        ExpectedCount = 0;
+        DownloadRecord& record = downloadRecord(FileDlRec, port);
+        if (!record.Active) {
+            if (!start(fileName, record))
+                return false;
+            if (!prefix.empty()) {
+                WaitOutputBytes = prefix;
+                return true;
+            }
+        }
+        bool result = true;
+        if (!stop) {
+            if (record.Position < record.FileLength) {
+                WaitOutputBytes = readFileBlock(record.FileNumber, kBlockBytes);
+                record.Position += kBlockBytes;
+                return true;
+            }
+            // The bytes after the last full block, up to the length the file had at the start.
+            bool failed = false;
+            const std::string rest = readFileBytes(
+                record.FileNumber, record.FileLength - (record.Position - kBlockBytes), failed);
+            if (failed) {
+                DisplayLine(FileErrText);
+                result = false;
+            } else if (!rest.empty()) {
+                WaitOutputBytes = rest;
+                record.Position += kBlockBytes;
+                return true;
+            }
+        }
+        closeDownload(record);
+        portWork(port).FileDlActive = false;
+        WaitOutputBytes.clear();
+        if (portWork(port).PortStopFlag)
+            DisplayLine("Error or operator initiated cancel.");
+        else
+            DisplayLine("Port " + std::to_string(port) + " download is complete");
+        return result;
+    } catch (...) {
+        DisplayLine(downloadErrorLine("Download file Error "));
+        WaitOutputBytes.clear();
+        if (isPortNumber(port)) {
+            closeDownload(FileDlRec[static_cast<size_t>(port)]);
+            PortWork[static_cast<size_t>(port)].FileDlActive = false;
+        }
+        return false;
+    }
+}

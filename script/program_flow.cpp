@@ -1,0 +1,73 @@
+#include "platform/dispatcher.h"
+#include "script/console_line_writer.h"
+#include "script/file_table.h"
+#include "script/program_statement.h"
+
+namespace {
+
+// WHILE levels 0 to 6 may be opened; a WHILE met at level 7 or above is refused.
+constexpr int kWhileLevelLimit = 7;
+
+bool conditionHolds(ProgStatement& statement) {
+    const ProgValue left = statement.operand(2);
+    const ProgValue right = statement.operand(4);
+    return CondTrue(statement.port(), left, statement.field(3), right);
+}
+
+// Reads the running script file again from its start, up to and including line LineNumber, so
+// that the interpreter's next line is the one after it.
+void rereadScriptTo(const ScriptRecord& record) {
+    FileTable& files = fileTable();
+    files.rewind(record.ScriptFileNum);
+    for (int32_t line = 0; line < record.LineNumber; ++line)
+        files.readLine(record.ScriptFileNum);
+}
+
+} // namespace
+
+void runIf(ProgStatement& statement) {
+    if (!conditionHolds(statement))
+        portRecord(statement.port()).SkipMode = true;
+}
+
+void runElse(ProgStatement& statement) {
+    ScriptRecord& record = portRecord(statement.port());
+    record.SkipMode = !record.LineEndedSkip;
+}
+
+void runEndIf(ProgStatement& statement) { portRecord(statement.port()).SkipMode = false; }
+
+void runWhile(ProgStatement& statement) {
+    ScriptRecord& record = portRecord(statement.port());
+    if (record.Level >= kWhileLevelLimit) {
+        DisplayLine("Too many levels of nesting");
+        return;
+    }
+    const auto level = static_cast<size_t>(record.Level);
+    record.LevelStartLine.at(level) = record.LineNumber;
+    const bool holds = conditionHolds(statement);
+    record.LevelFlag.at(level) = !holds;
+    record.SkipMode = !holds;
+    ++record.Level;
+}
+
+void runEndWhile(ProgStatement& statement) {
+    ScriptRecord& record = portRecord(statement.port());
+    if (record.SkippedWhiles != 0) {
+        // This ENDW closes a WHILE that was passed over while skipping: skipping goes on.
+        --record.SkippedWhiles;
+        record.SkipMode = true;
+        return;
+    }
+    if (record.Level < 1) {
+        ProgErrText = "ENDW statement without valid WHILE";
+        return;
+    }
+    --record.Level;
+    const auto level = static_cast<size_t>(record.Level);
+    if (record.LevelFlag.at(level))
+        return;
+    record.LineNumber = record.LevelStartLine.at(level) - 1;
+    rereadScriptTo(record);
+    platform::dispatcher().pump();
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "script/port_state.h"
+
+// Small procedures that scripts, downloads and windows use beside the engine. Main thread only.
+// A port number outside 1 to 6 is refused: the call fails, or does nothing when it has no result.
+
+// Keeps the script file that starts a nested one. False, keeping nothing, when five parents are
+// kept already.
+bool PutFileNumber(int port, const ParentScript& parent);
+// The parent to go on with when a nested file ends, taken off the port's stack; nothing when
+// the running file has no parent.
+std::optional<ParentScript> GetFileNumber(int port);
+
+// Starts a script delay of `valueText` x 100 ms (a whole number, optionally signed). False, with
+// nothing changed and nothing shown, for a text that is no such number.
+bool SetDelay(int port, const std::string& valueText);
+
+// Arms the port's link watchdog: `milliseconds` from now the port's link is closed and opened
+// again.
+void StartTimeout(int port, int32_t milliseconds);
+
+// Abandons the port's read, queues the reset command 1D FF and arms the link watchdog for 800 ms,
+// since the printer drops its link when it restarts.
+void ResetPrinter(int port);
+
+// Writes `bytes` to the port and, when `replyLength` is not 0, waits for that many bytes of reply
+// (shown in hex when `hexDisplay` is set), yielding meanwhile; the engine makes no pass until it
+// returns. There is no time limit: the operator's Cancel (the port's stop flag) ends the wait.
+bool WriteReadOk(const std::string& bytes, int32_t replyLength, bool hexDisplay, int port);
+
+// Starts a configuration read-out script on an idle port that is on; once the script has ended,
+// the engine hands the port to the read-out window.
+bool ProcessTextFile(int port, const std::string& scriptFile);
+
+// The port is configured, on, and its object holds received data nobody asked for.
+bool DataAvailable(int port);
+
+// Whether a flash download may start on the port: always.
+bool DownloadAllowed(int port);
+
+// Puts TcpAddr back to what it was before a wait for an image from a TCP client on the port
+// replaced it; nothing when no such change is outstanding.
+void RestoreTcpAddr(int port);

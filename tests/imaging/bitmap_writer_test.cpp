@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "imaging/bitmap_headers.h"
+#include "imaging/bitmap_writer.h"
+#include "imaging/tiff_lines.h"
+#include "imaging/tiff_state.h"
+#include "script/file_procedures.h"
+#include "tests/imaging/image_tools_fixture.h"
+
+using imagingtest::ImageToolsTest;
+using imagingtest::imageEntries;
+using imagingtest::longEntry;
+using imagingtest::TiffBuilder;
+
+namespace {
+
+std::string hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0x0F];
+    }
+    return text;
+}
+
+// A TIFF of one uncompressed image whose strip follows the header.
+TiffBuilder oneImage(uint32_t width, uint32_t height, const std::string& strip, uint16_t compression = 1) {
+    TiffBuilder tiff;
+    const uint32_t offset = tiff.add(strip);
+    tiff.addDirectory(imageEntries(width, height, offset, static_cast<uint32_t>(strip.size()), compression));
+    return tiff;
+}
+
+} // namespace
+
+using BitmapWriter = ImageToolsTest;
+
+TEST_F(BitmapWriter, WritesHeaderGreyPaletteAndRowsBottomUp) {
+    TiffBuilder tiff = oneImage(4, 2, std::string("\x00\x01\x02\x03\x10\x11\x12\x13", 8));
+    put("scan.tif", tiff);
+    ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW scan.tif")) << TiffErrText;
+
+    const std::string bitmap = fileBytes("temp1.bmp");
+    ASSERT_EQ(bitmap.size(), 1086u);
+    EXPECT_EQ(hex(bitmap.substr(0, 54)),
+              "424D" "3E040000" "0000" "0000" "36040000" "28000000" "04000000" "02000000" "0100" "0800"
+              "00000000" "08000000" "00000000" "00000000" "00000000" "00000000");
+    for (int i = 0; i < 256; ++i) {
+        const std::string entry = bitmap.substr(54 + 4 * static_cast<size_t>(i), 4);
+        const char c = static_cast<char>(i);
+        ASSERT_EQ(entry, std::string({c, c, c, '\0'})) << "palette entry " << i;
+    }
+    // The strip's last row is the bitmap's first: the picture shows upright.
+    EXPECT_EQ(hex(bitmap.substr(1078)), "10111213" "00010203");
+}
+
+TEST_F(BitmapWriter, EveryCompressionButGroup3IsTakenAsRawBytes) {
+    struct Case {
+        const char* what;
+        imagingtest::Entry compression;
+    };
+    const Case cases[] = {
+        {"none", imagingtest::shortEntry(259, 1)}, {"Huffman", imagingtest::shortEntry(259, 2)},
+        {"Group 4", imagingtest::shortEntry(259, 4)}, {"LZW", imagingtest::shortEntry(259, 5)},
+        {"Group 3 stored as LONG, read as 0", longEntry(259, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiffBuilder tiff;
+        const uint32_t offset = tiff.add("ABCDEFGH");
+        tiff.addDirectory({longEntry(256, 4), longEntry(257, 2), c.compression, longEntry(273, offset),
+                           longEntry(279, 8)});
+        put("raw.tif", tiff);
+        ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW raw.tif")) << TiffErrText;
+        EXPECT_EQ(fileBytes("temp1.bmp").substr(1078), "EFGHABCD");
+    }
+}
+
+TEST_F(BitmapWriter, EachImageOfAFileGetsItsOwnBitmapReplacingAnEarlierOne) {
+    folder.write("temp2.bmp", std::string(5000, 'x'));  // left by an earlier run
+    TiffBuilder tiff;
+    const uint32_t first = tiff.add("abcdefgh");
+    tiff.addDirectory(imageEntries(4, 2, first, 8));
+    const uint32_t second = tiff.add("12345678");
+    tiff.addDirectory(imageEntries(8, 1, second, 8));
+    put("two.tif", tiff);
+
+    ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW two.tif")) << TiffErrText;
+    EXPECT_EQ(fileBytes("temp1.bmp").substr(1078), "efghabcd");
+    EXPECT_EQ(fileBytes("temp2.bmp").size(), 1078u + 8u);
+    EXPECT_EQ(fileBytes("temp2.bmp").substr(1078), "12345678");
+    EXPECT_EQ(ImageCount, 2);
+    EXPECT_EQ(windows.calls, std::vector<std::string>{"image " + folder.file("temp1.bmp")});
+}
+
+TEST_F(BitmapWriter, RefusesStripsThatTheFileDoesNotHold) {
+    struct Case {
+        const char* what;
+        uint32_t width;
+        uint32_t height;
+        std::string error;
+    };
+    const Case cases[] = {
+        // 120 bytes from offset 8 run past the strip, the directory and the end of the file.
+        {"a strip that runs past the end of the file", 4, 30,
+         "modTiff, TiffToBmp Error 62: Input past end of file"},
+        {"a bitmap too large for its size field", 65536, 65536, "modTiff, TiffToBmp Error 6: Overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiffBuilder tiff = oneImage(c.width, c.height, "12345678");
+        const std::string path = folder.write("short.tif", tiff.bytes());
+        ASSERT_TRUE(OpenFile(path, kBinaryRead));
+        const int tiffFile = FileNum;
+        ImageWidth = static_cast<int32_t>(c.width);
+        ImageLength = static_cast<int32_t>(c.height);
+        Compression = 1;
+        StripOffset = 8;
+        EXPECT_FALSE(TiffToBmp(1, tiffFile, path, 1));
+        CloseFile(tiffFile);
+        EXPECT_EQ(TiffErrText, c.error);
+        EXPECT_EQ(fileBytes("temp1.bmp"), "") << "no bitmap is begun";
+
+        EXPECT_FALSE(ProcessTiffFile(1, "IMAGE SHOW short.tif"));
+        EXPECT_EQ(TiffErrText, "Tiff to BMP Error");
+    }
+}
