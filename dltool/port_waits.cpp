@@ -11,10 +11,10 @@
 #include "dltool/receive_handler.h"
 #include "dltool/timeout_test.h"
 #include "dltool/trapped_error.h"
+#include "dltool/usb_port_object.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
-#include "portmgr/port_collection.h"
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
 
@@ -29,7 +29,7 @@ constexpr int32_t kReadBlock = 256;
 constexpr int64_t kPassMs = 100;
 
 // Looked up on every pass: the collection may change while a loop yields.
-std::shared_ptr<PortInterface> port() { return PortCollection.item(kPort); }
+std::shared_ptr<PortInterface> port() { return UsbPortAt(kPort); }
 
 bool portHasData() {
     const auto p = port();
@@ -144,7 +144,7 @@ void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
 
 void GetAndProcessRead(int16_t index) {
     try {
-        const std::string data = PortCollection.item(index)->GetReadData();
+        const std::string data = UsbPortAt(index)->GetReadData();
         for (char c : data)
             ProcessReceivedChars(std::string(1, c));
     } catch (...) {

@@ -9,7 +9,7 @@
 #include "dltool/timeout_test.h"
 #include "dltool/trapped_error.h"
 #include "dltool/usb_port_manager.h"
-#include "portmgr/port_collection.h"
+#include "dltool/usb_port_object.h"
 #include "portmgr/port_table.h"
 
 void ResetPrinter() {
@@ -47,7 +47,7 @@ void ResetCleanup() {
 
 void CheckPort() {
     try {
-        PortCollection.item(1);
+        UsbPortAt(1);
     } catch (...) {
         Display(trappedErrorLine("Error Number ", "  "));
         Display("Port Error.  Has Port been selected?");

@@ -2,9 +2,9 @@
 
 #include "dltool/dl_globals.h"
 #include "dltool/dl_windows.h"
+#include "dltool/usb_port_object.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
-#include "portmgr/port_collection.h"
 #include "portmgr/port_manager.h"
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
@@ -101,7 +101,7 @@ bool ClosePort(const std::string& portLine, int16_t) {
 
 bool CloseUsb(const std::string& key, int32_t stopCode) {
     try {
-        const auto port = PortCollection.item(key);
+        const auto port = UsbPortNamed(key);
         if (!port->ReadShutdown(stopCode))
             PortErrText = port->LastError();
         if (!port->CloseComm())

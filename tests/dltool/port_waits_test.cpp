@@ -21,7 +21,7 @@ TEST_F(PortWaits, PortReadyWritesOnceOrReportsTheFailedWrite) {
 }
 
 TEST_F(PortWaits, PortReadyWithoutAPortObjectStopsTheRun) {
-    PortCollection.clear();
+    dltest::clearUsbPorts();
     dlcomm::PortReady("\x1D\x49");
     EXPECT_EQ(PortErrText, "modComm, PortReady 9 Subscript out of range");
     EXPECT_EQ(statusLines(), std::vector<std::string>{PortErrText});

@@ -18,14 +18,14 @@ protected:
         home.write("devices.ini", "[Devices]\r\nUSBLP=" + pty.slavePath() + "\r\n");
         printer.servePty(pty.masterFd());
         setUsbSettings(UsbSettings::downloadTool());
-        PortCollection.clear();
+        dltest::clearUsbPorts();
         SetDefaultConfiguration();
         OpenRetries = 1;
         InitEventFlags();
         EXPECT_TRUE(dlcomm::ConfigureDevices()) << PortErrText;
     }
     ~PrinterNode() override {
-        PortCollection.clear();
+        dltest::clearUsbPorts();
         printer.stop();
         setUsbSettings(UsbSettings::printerUtility());
     }

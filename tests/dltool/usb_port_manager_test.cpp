@@ -8,14 +8,14 @@ namespace {
 using UsbPortManager = dltest::DownloadToolUsbTest;
 
 TEST_F(UsbPortManager, StartUpAddsAndOpensThePrinterClassPort) {
-    EXPECT_EQ(PortCollection.count(), 1);
-    EXPECT_EQ(PortCollection.keyAt(1), "USB, P");
+    EXPECT_EQ(dltest::usbPortCount(), 1);
+    EXPECT_EQ(dltest::usbPortKeyAt(1), "USB, P");
     EXPECT_EQ(usb.classesAsked().back(), platform::UsbInterfaceClass::PrinterClass);
     EXPECT_EQ(PortSetting, "USB, PRINTER CLASS, ON");
 }
 
 TEST_F(UsbPortManager, APortThatDoesNotOpenTurnsItsLineOff) {
-    PortCollection.clear();
+    dltest::clearUsbPorts();
     usb.failOpen(std::string(kDevicePath) + "\\PIPE01", 5);
     EXPECT_FALSE(dlcomm::ConfigureDevices());
     EXPECT_EQ(PortSetting, "USB, PRINTER CLASS, OFF");
@@ -24,11 +24,11 @@ TEST_F(UsbPortManager, APortThatDoesNotOpenTurnsItsLineOff) {
 }
 
 TEST_F(UsbPortManager, ALineThatIsOffIsAddedButNotOpened) {
-    PortCollection.clear();
+    dltest::clearUsbPorts();
     PortSetting = "USB, NATIVE, OFF";
     const size_t pipesBefore = usb.pipesOpened().size();
     EXPECT_TRUE(dlcomm::ConfigureDevices());
-    EXPECT_EQ(PortCollection.keyAt(1), "USB, N");
+    EXPECT_EQ(dltest::usbPortKeyAt(1), "USB, N");
     EXPECT_EQ(usb.pipesOpened().size(), pipesBefore);
     // A second object under the same key is refused.
     EXPECT_FALSE(dlcomm::AddDevice(PortSetting, 1));
@@ -64,9 +64,9 @@ TEST_F(UsbPortManager, ClosingIsForUsbLinesOnly) {
     EXPECT_EQ(PortErrText, "");
     EXPECT_EQ(usb.pipesAlive(), 0);
     // A closed port refuses writes with its own text.
-    EXPECT_FALSE(PortCollection.item(1)->WriteComm("x"));
+    EXPECT_FALSE(UsbPortAt(1)->WriteComm("x"));
     EXPECT_TRUE(dlcomm::OpenPort("USB, PRINTER CLASS", 1));
-    EXPECT_TRUE(PortCollection.item(1)->WriteComm("x"));
+    EXPECT_TRUE(UsbPortAt(1)->WriteComm("x"));
 
     EXPECT_FALSE(dlcomm::CloseUsb("USB, X", 4));
     EXPECT_EQ(PortErrText, "modComm Close USB Error 5 Invalid procedure call or argument");

@@ -14,10 +14,11 @@
 #include "dltool/setup_defaults.h"
 #include "dltool/timeout_test.h"
 #include "dltool/usb_port_manager.h"
+#include "dltool/usb_port_object.h"
 #include "platform/dispatcher.h"
-#include "portmgr/port_collection.h"
 #include "portmgr/port_table.h"
 #include "tests/dltool/dl_state_fixture.h"
+#include "tests/dltool/usb_port_table.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_usb_backend.h"
 #include "usb/usb_settings.h"
@@ -66,14 +67,14 @@ protected:
         UsbSettings settings = UsbSettings::downloadTool();
         settings.backendFactory = usb.factory();
         setUsbSettings(settings);
-        PortCollection.clear();
+        dltest::clearUsbPorts();
         SetDefaultConfiguration();
         OpenRetries = 1;
         InitEventFlags();
         EXPECT_TRUE(dlcomm::ConfigureDevices()) << PortErrText;
     }
     ~DownloadToolUsbTest() override {
-        PortCollection.clear();
+        dltest::clearUsbPorts();
         setUsbSettings(UsbSettings::printerUtility());
     }
 
