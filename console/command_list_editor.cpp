@@ -14,6 +14,7 @@ constexpr char kFieldSeparator = ',';
 const char* const kMissingField = "Missing command or description";
 const char* const kInvalidCommand = "Invalid Command String";
 const char* const kChangedWhenStored = "Entry would change when stored (comma, quote or length)";
+const char* const kChangedWhenRewritten = " would change when rewritten (comma, quote or length)";
 const char* const kFileError = "Configuration File Error";
 const char* const kInvalidParameter = "Invalid parameter in configuration List File";
 const char* const kWriteError = "Error writing new configuration File";
@@ -104,6 +105,16 @@ bool CommandListEditor::isEntry(int selected) const {
     return selected >= 0 && static_cast<size_t>(selected) < entries_.size();
 }
 
+bool CommandListEditor::rewriteKeepsEntries(int skipped) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (static_cast<int>(i) != skipped && !entryReadsBack(entries_[i])) {
+            showStatus_("Key " + commandEntryKey(static_cast<int>(i + 1)) + kChangedWhenRewritten);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CommandListEditor::rewrite(platform::ProfileIni& ini, const std::vector<CommandListEntry>& entries) {
     std::vector<std::string> lines;
     lines.reserve(entries.size() + 1);
@@ -158,6 +169,8 @@ bool CommandListEditor::InsertKey(int selected, const CommandListEntry& typed) {
             showStatus_(kTooManyKeys);
             return false;
         }
+        if (!rewriteKeepsEntries(-1))
+            return false;
         std::vector<CommandListEntry> rebuilt = entries_;
         const size_t at = isEntry(selected) ? static_cast<size_t>(selected) : rebuilt.size();
         rebuilt.insert(rebuilt.begin() + static_cast<std::ptrdiff_t>(at), typed);
@@ -219,6 +232,8 @@ bool CommandListEditor::DeleteKey(int selected) {
             showStatus_(kTooManyKeys);
             return false;
         }
+        if (!rewriteKeepsEntries(selected))
+            return false;
         std::vector<CommandListEntry> rebuilt = entries_;
         rebuilt.erase(rebuilt.begin() + selected);
         if (!rewrite(ini, rebuilt)) {

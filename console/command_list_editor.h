@@ -15,8 +15,10 @@ class ProfileIni;
 // to the editor's status list through the writer it is given. No member lets an exception out.
 //
 // Insert and delete rewrite the whole [Configure] section from the entries as loaded, in one
-// write that either happens whole or not at all; they refuse when the file's NumConfig no longer
-// matches what was loaded, since the rewrite would then drop or invent entries.
+// write that either happens whole or not at all. They refuse when the file's NumConfig no longer
+// matches what was loaded, since the rewrite would then drop or invent entries, and when an entry
+// stored in another form (without the blank after each comma, or with an unclosed quote) would
+// come back as another entry once written in the editor's form.
 class CommandListEditor {
 public:
     using StatusWriter = std::function<void(const std::string&)>;
@@ -52,6 +54,9 @@ private:
     bool matchesLoaded(int count);
     // Whether the selected item is one of the loaded entries.
     bool isEntry(int selected) const;
+    // Whether every loaded entry but `skipped` (from 0; -1 for none) reads back as loaded when
+    // written again in the editor's form; false after a message naming the first that would not.
+    bool rewriteKeepsEntries(int skipped);
     // The [Configure] section holding exactly `entries`, written at once.
     bool rewrite(platform::ProfileIni& ini, const std::vector<CommandListEntry>& entries);
     // After a successful write: loads the entries again and shows `message`.

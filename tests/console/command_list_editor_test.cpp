@@ -254,6 +254,34 @@ TEST(CommandListFile, RebuildRefusedWhenTheFileNoLongerMatchesTheLoadedList) {
     EXPECT_EQ(changed.editor.entries().size(), 5u);
 }
 
+TEST(CommandListFile, RebuildRefusedWhenAStoredEntryWouldChange) {
+    // Stored in other forms than the editor's: written again as "description, command, count"
+    // the first would split at its unclosed quote, the second would outgrow what the reader takes.
+    struct Case {
+        const char* what;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {"unclosed quote", "\"Half quoted description"},
+        {"compact and long", std::string(140, 'd') + ",1B 40,0"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = "[Configure]\r\nNumConfig=3\r\nCA1=Reset, 1B 40, 0\r\nCA2=" + c.entry +
+                                 "\r\nCA3=Cut, 1D 56 00, 2\r\n";
+        Fixture f(file);
+        f.editor.DisplayConfigurationList();
+        ASSERT_EQ(f.editor.entries().size(), 3u) << c.what;
+        EXPECT_FALSE(f.editor.InsertKey(0, kCut)) << c.what;
+        EXPECT_FALSE(f.editor.DeleteKey(0)) << c.what;
+        EXPECT_EQ(f.file(), file) << c.what;
+        const std::string refused = "Key CA2 would change when rewritten (comma, quote or length)";
+        EXPECT_EQ(f.status, (Messages{refused, refused})) << c.what;
+        // Deleting that entry itself writes the others only.
+        EXPECT_TRUE(f.editor.DeleteKey(1)) << c.what;
+        EXPECT_EQ(f.editor.entries(), (std::vector<CommandListEntry>{kReset, kCut})) << c.what;
+    }
+}
+
 TEST(CommandListFile, FailedWritesAreReportedAndChangeNothing) {
     // The writer builds the new file beside the old one; a name this long leaves no room for the
     // temporary name, so every write fails while reading still works.
