@@ -238,7 +238,9 @@ void ConfigReadOut::ProcessConfigFile(int port, bool /*stop*/) {
         const std::string normalisedFile = FullPath + kNormalisedImage;
         portWork(ConfigPort).PortStopFlag = false;
         window().ClearStatus();
-        if (!sameFile(imageFile, normalisedFile) && !writeNormalisedImage(imageFile, normalisedFile))
+        const bool normalised =
+            sameFile(imageFile, normalisedFile) || writeNormalisedImage(imageFile, normalisedFile);
+        if (!normalised)
             return;
 
         int saveFileNum = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <utility>
 
 #include "console/readout/config_list_writer.h"
 #include "platform/runtime_error.h"
@@ -80,7 +81,8 @@ std::string hexText(const std::string& bytes) {
 
 ConfigDefinitions::ConfigDefinitions(std::function<ConfigReadOutWindow&()> window, int port,
                                      int saveFileNum, std::string image)
-    : window_(std::move(window)), port_(port), saveFileNum_(saveFileNum), image_(std::move(image)) {}
+    : window_(std::move(window)), port_(port), saveFileNum_(saveFileNum),
+      image_(std::move(image)) {}
 
 void ConfigDefinitions::show(const std::string& text) { DisplayConfigLine(window_(), text); }
 
@@ -170,7 +172,8 @@ int32_t ConfigDefinitions::GetNumber(int32_t offset, int32_t count) {
     try {
         int64_t value = 0;
         for (int32_t k = 0; k < count; ++k) {
-            const auto b = static_cast<unsigned char>(imageBytes(image_, int64_t{offset} + k, 1).front());
+            const auto b =
+                static_cast<unsigned char>(imageBytes(image_, int64_t{offset} + k, 1).front());
             if (b == 0)
                 continue;
             // From the fifth byte on, any set bit is beyond the 32-bit range.

@@ -115,7 +115,8 @@ TEST_F(PrinterReadOut, ChecksThePrinterFetchesTheImageAndInterpretsItWhenCalledB
     readOut.btnConfiguration_Click();
     EXPECT_EQ(port->writes, (std::vector<std::string>{kIdentityQuery, kVersionQuery}));
     EXPECT_EQ(ConfigDefFile, platform::Paths::programFolder() + "\\M41NVR.ini");
-    EXPECT_EQ(scriptsRun, std::vector<std::string>{platform::Paths::programFolder() + "\\fetch.txt"});
+    EXPECT_EQ(scriptsRun,
+              std::vector<std::string>{platform::Paths::programFolder() + "\\fetch.txt"});
     EXPECT_EQ(window.items, std::vector<std::string>{kFetchDelay});
     EXPECT_TRUE(work(1).ConfigReadPending);
 
@@ -173,8 +174,9 @@ TEST_F(PrinterReadOut, ThePrinterMustBeTheChosenModelWithRecentFirmware) {
             EXPECT_EQ(window.items, kOutputLines) << c.chosen << " " << c.version;
         else
             EXPECT_EQ(window.items, c.items) << c.chosen << " " << c.version;
+        const std::string folder = platform::Paths::programFolder();
         const std::string expectedFile =
-            c.definitionFile.empty() ? "" : platform::Paths::programFolder() + "\\" + c.definitionFile;
+            c.definitionFile.empty() ? "" : folder + "\\" + c.definitionFile;
         EXPECT_EQ(ConfigDefFile, expectedFile) << c.chosen << " " << c.version;
     }
 }

@@ -115,8 +115,10 @@ TEST_F(StoredImageReadOut, DefinitionFileGapsStopTheLinesWithTheirMessage) {
         {"1000", {"MSG,Never"}, {"Configuration File Error"}, "NumLines of four characters"},
         {"0", {"MSG,Never"}, {}, "no lines"},
         {"-2", {"MSG,Never"}, {}, "a negative count"},
-        {"3", {"MSG,One", "MSG,Two"}, {"One", "Two", "Error in print configuration file"}, "NV3 missing"},
-        {"3", {"MSG,One", "NOP,", "MSG,Never"}, {"One", "Error in print configuration file"}, "a line of four characters"},
+        {"3", {"MSG,One", "MSG,Two"}, {"One", "Two", "Error in print configuration file"},
+         "NV3 missing"},
+        {"3", {"MSG,One", "NOP,", "MSG,Never"}, {"One", "Error in print configuration file"},
+         "a line of four characters"},
         {"2", {"MSG,One", "MSG,Two", "MSG,Not counted"}, {"One", "Two"}, "lines beyond NumLines"},
     };
     for (const Case& c : cases) {
@@ -135,7 +137,8 @@ TEST_F(StoredImageReadOut, LinesBeforeAMissingLineStaySaved) {
 
     // The save file is closed again: a second read-out appends to it.
     readOut.btnConfiguration_Click();
-    EXPECT_EQ(testsupport::TempFolder::read(home.file("report.txt")), "One\r\nTwo\r\nOne\r\nTwo\r\n");
+    EXPECT_EQ(testsupport::TempFolder::read(home.file("report.txt")),
+              "One\r\nTwo\r\nOne\r\nTwo\r\n");
 }
 
 TEST_F(StoredImageReadOut, ImagesOfOtherLengthsAndTheNormalisedFileItselfAreTakenAsTheyAre) {
