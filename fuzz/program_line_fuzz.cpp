@@ -41,6 +41,8 @@ public:
     void SetListIndex(int) override {}
     void RemoveItem(int) override { --count_; }
     void Refresh() override {}
+    void Clear() override { count_ = 0; }
+    std::string List(int) const override { return std::string(); }
 
 private:
     int count_ = 0;

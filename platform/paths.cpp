@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::mutex programNameLock;
-std::string programName = "pelcor";
+std::string currentProgramName = "pelcor";
 
 std::string withoutTrailingSeparators(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/')
@@ -123,7 +123,7 @@ std::string Paths::programFolder() {
         std::string variable;
         {
             std::lock_guard<std::mutex> hold(programNameLock);
-            variable = upperAscii(programName) + "_HOME";
+            variable = upperAscii(currentProgramName) + "_HOME";
         }
         if (const char* home = std::getenv(variable.c_str()); home && *home)
             return withoutTrailingSeparators(home);
@@ -137,7 +137,12 @@ std::string Paths::programFolder() {
 
 void Paths::setProgramName(const std::string& name) {
     std::lock_guard<std::mutex> hold(programNameLock);
-    programName = name;
+    currentProgramName = name;
+}
+
+std::string Paths::programName() {
+    std::lock_guard<std::mutex> hold(programNameLock);
+    return currentProgramName;
 }
 
 std::string Paths::join(const std::string& folder, const std::string& name) {

@@ -27,6 +27,8 @@ public:
 
     // Sets the program whose <PROGRAM>_HOME variable programFolder() reads ("pelcor", ...).
     static void setProgramName(const std::string& name);
+    // The name set last ("pelcor" until a program sets its own).
+    static std::string programName();
 
     // Joins a folder and a name with one '/' between them; an empty folder gives the name.
     static std::string join(const std::string& folder, const std::string& name);

@@ -186,6 +186,18 @@ std::vector<std::pair<std::string, std::string>> ProfileIni::sectionEntries(cons
     return entries;
 }
 
+std::vector<std::string> ProfileIni::sectionNames() const {
+    std::vector<std::string> names;
+    try {
+        for (const Line& line : readLines(path_))
+            if (const auto name = sectionName(line))
+                names.emplace_back(*name);
+    } catch (...) {
+        names.clear();
+    }
+    return names;
+}
+
 bool ProfileIni::writeString(const std::string& section, const std::string& key, const std::string& value) {
     try {
         if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))

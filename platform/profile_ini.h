@@ -36,6 +36,10 @@ public:
     // Lines without '=' and comment lines are skipped. Empty when the section is missing.
     std::vector<std::pair<std::string, std::string>> sectionEntries(const std::string& section) const;
 
+    // The names of the file's sections in file order, as written (trimmed). Empty when the file
+    // is missing or cannot be read.
+    std::vector<std::string> sectionNames() const;
+
     // WritePrivateProfileString: false when the file cannot be written.
     bool writeString(const std::string& section, const std::string& key, const std::string& value);
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "ports/port_interface.h"
-#include "script/port_state.h"
 
 // The port objects, one per port line: the object of line i sits at position i and is found
 // under its device key as well. Positions run from 1 to 6 (the ports the engine serves); a line
@@ -16,7 +15,7 @@
 // item, not as a dangling object).
 class PortObjectTable {
 public:
-    static constexpr int kPositions = kMaxPorts;
+    static constexpr int kPositions = 6; // the ports the engine serves
 
     // Places `port` at `position` under `key`. Raises run-time error 457 when the key is taken,
     // 9 when the position is outside 1..6 or already holds an object, 91 for no object.

@@ -107,13 +107,15 @@ bool UpdateTcp(const std::string& line, const std::string& state, int) {
     }
 }
 
+static_assert(PortObjectTable::kPositions == kMaxPorts, "one port object per engine port");
+
 bool PortReady(int port) {
     try {
         if (port <= 0) {
             PortErrText = "No Active Ports";
             return false;
         }
-        if (PortBusy(port)) {
+        if (PortIsBusy(port)) {
             PortErrText = "Port " + displayNumber(port) + " is active";
             return false;
         }

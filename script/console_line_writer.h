@@ -11,6 +11,9 @@ public:
     virtual void SetListIndex(int index) = 0;
     virtual void RemoveItem(int index) = 0;
     virtual void Refresh() = 0;
+    virtual void Clear() = 0;
+    // The text of entry `index` (0 to ListCount() - 1).
+    virtual std::string List(int index) const = 0;
 };
 
 // A KW page that takes whole status lines (DisplayKWLine of frmKW, DisplayASLine of frmKWAsianFont).

@@ -2,10 +2,11 @@
 #include <functional>
 #include <string>
 
-// The procedures the engine and its support calls hand work to: the script interpreter, the
-// downloads and the configuration read-out window. Each is installed by the part of the program
-// that provides it; tests install fakes. An entry that is not installed is never pretended: the
-// caller shows its "not available" line and stops the port's work (see notAvailable below).
+// The procedures the engine and the script interpreter hand work to: the script interpreter,
+// the downloads, the configuration read-out window and the image tools. Each is installed by
+// the part of the program that provides it; tests install fakes. An entry that is not
+// installed is never pretended: the caller shows its "not available" line and stops the port's
+// work (see notAvailable below).
 //
 // The stop flag is the port's PortStopFlag as it was when the call was made; a file name (and a
 // prefix) is used only to start new work, the engine passing "" to go on with the running one.
@@ -26,6 +27,10 @@ struct EngineProcedures {
     // Unloads the main window, which ends the program: what auto mode does once its work has
     // ended. Until the window installs it there is no window to unload and nothing happens.
     std::function<void()> UnloadMainForm;
+    // An image-tool line of a script (show an image, its MICR text or its tags); false when it
+    // failed, with the reason in TiffErrText().
+    std::function<bool(int port, const std::string& line)> ProcessTiffFile;
+    std::function<std::string()> TiffErrText;
 };
 
 // Unloads the main window when the program runs in auto mode (AUTOMODE in Startup.ini).
@@ -40,6 +45,7 @@ inline constexpr const char* kFlashDownloadNotAvailable = "Flash download not av
 inline constexpr const char* kBootDownloadNotAvailable = "Boot download not available";
 inline constexpr const char* kImageDownloadNotAvailable = "Image bank download not available";
 inline constexpr const char* kConfigReadOutNotAvailable = "Configuration read-out not available";
+inline constexpr const char* kImageToolsNotAvailable = "Image tools not available";
 
 // Shows `line` and stops the port: for work whose procedure is not installed.
 void notAvailable(int port, const char* line);

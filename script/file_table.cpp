@@ -57,13 +57,17 @@ int FileTable::open(const std::string& hostPath, int mode) {
     // A zero byte would end the name early and open some other file.
     if (hostPath.find('\0') != std::string::npos)
         throw RuntimeError(platform::kBadFileNameOrNumber);
+    const size_t usableNumbers = static_cast<size_t>(highestNumber_) -
+                                 (reservedNumber_ >= 1 && reservedNumber_ <= highestNumber_ ? 1 : 0);
+    if (files_.size() >= usableNumbers)
+        throw RuntimeError(platform::kTooManyFiles);
     std::FILE* stream = std::fopen(hostPath.c_str(), openFlags(mode));
     if (!stream)
         throw RuntimeError(runtimeErrorForErrno(errno));
     OpenedFile file{std::unique_ptr<std::FILE, StreamCloser>(stream), mode};
     do {
-        lastNumber_ = lastNumber_ == INT_MAX ? 1 : lastNumber_ + 1;
-    } while (files_.contains(lastNumber_));
+        lastNumber_ = lastNumber_ >= highestNumber_ ? 1 : lastNumber_ + 1;
+    } while (files_.contains(lastNumber_) || lastNumber_ == reservedNumber_);
     files_.emplace(lastNumber_, std::move(file));
     return lastNumber_;
 }

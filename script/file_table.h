@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -14,8 +15,9 @@ enum FileOpenMode : int {
 };
 
 // The program's open files, each under a number of its own. Numbers count up and are not handed
-// out again (only after 2^31 opens do they wrap round, skipping numbers still open), so a number
-// kept after its file was closed names nothing instead of a newer file.
+// out again (only after the highest number do they wrap round to 1, skipping numbers still open),
+// so a number kept after its file was closed names nothing instead of a newer file. A table can
+// keep one number out of use, for callers that give that number a meaning of their own.
 //
 // Failures throw platform::RuntimeError, for the caller's error trap: 52 (Bad file name or number)
 // for a number that is not open, 54 (Bad file mode) for an operation the mode does not allow,
@@ -23,6 +25,9 @@ enum FileOpenMode : int {
 // Main thread only.
 class FileTable {
 public:
+    explicit FileTable(int highestNumber = INT_MAX, int reservedNumber = 0)
+        : highestNumber_(highestNumber), reservedNumber_(reservedNumber) {}
+
     int open(const std::string& hostPath, int mode);
     void close(int number);  // a number that is not open is left alone
     bool isOpenForWriting(int number) const;  // open in kTextAppend or kBinaryWrite
@@ -52,6 +57,8 @@ private:
     std::FILE* reader(int number, bool lines);
 
     std::map<int, OpenedFile> files_;
+    int highestNumber_;
+    int reservedNumber_;
     int lastNumber_ = 0;
 };
 

@@ -21,7 +21,7 @@ PortWorkEntry& portWork(int port) {
     return PortWork[static_cast<size_t>(port)];
 }
 
-bool PortBusy(int port) { return portWork(port).busy(); }
+bool PortIsBusy(int port) { return portWork(port).busy(); }
 
 void QueueWrite(int port, const std::string& bytes) {
     PortWorkEntry& work = portWork(port);

@@ -53,6 +53,7 @@ struct ScriptRecord {
     bool HeaderPending = false; // the next received bytes form an image header
     std::string CaptureText;    // received text still to be written to the capture file
     int CaptureFileNum = 0;     // the open capture file
+    std::string CaptureFileName; // its path, as it was opened
     int64_t RecvCount = 0;      // bytes received for the current response
     int32_t ExpectCount = 0;    // bytes expected for the current response
     int32_t WriteInCount = 0;   // block count for the preset reads
@@ -117,7 +118,7 @@ ScriptRecord& portRecord(int port);
 PortWorkEntry& portWork(int port);
 
 // Whether port 1 to 6 is busy (PortWorkEntry::busy); run-time error 9 for any other number.
-bool PortBusy(int port);
+bool PortIsBusy(int port);
 
 // Program-wide values through which the steps of waits, status lines and downloads hand their
 // result to whoever queues it.

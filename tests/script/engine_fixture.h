@@ -55,10 +55,14 @@ public:
         if (onRedraw)
             onRedraw();
     }
-    void GetSetIndex(bool, int16_t&) override {}
+    void GetSetIndex(bool bSec, int16_t& giSecChannel) override {
+        if (bSec && serverPort != 0)
+            giSecChannel = serverPort;
+    }
     void InitializeTimeout(int16_t port, int32_t ms) override { watchdogs.emplace_back(port, ms); }
 
     std::vector<std::pair<int, int>> watchdogs; // (port, milliseconds)
+    int16_t serverPort = 0; // what GetSetIndex finds; 0: no server line
     std::function<void()> onRedraw;
 };
 

@@ -43,6 +43,28 @@ TEST(FileTable, ReadsTextLinesEndedByCrLfLfOrCr) {
     }
 }
 
+TEST(FileTable, RewindReadsAgainFromTheFirstByte) {
+    TempFolder folder;
+    const std::string path = folder.write("lines.txt", "one\rtwo\r\nthree");
+    const int lines = fileTable().open(path, kTextInput);
+    EXPECT_EQ(fileTable().readLine(lines), "one");
+    EXPECT_EQ(fileTable().readLine(lines), "two");
+    fileTable().rewind(lines);
+    EXPECT_EQ(fileTable().readLine(lines), "one");
+    fileTable().close(lines);
+
+    const int bytes = fileTable().open(path, kBinaryRead);
+    while (!fileTable().atEnd(bytes))
+        fileTable().readByte(bytes);
+    fileTable().rewind(bytes);
+    EXPECT_EQ(fileTable().readByte(bytes), 'o');
+    fileTable().close(bytes);
+
+    const int writing = fileTable().open(path, kTextAppend);
+    EXPECT_EQ(errorNumberOf([&] { fileTable().rewind(writing); }), platform::kBadFileMode);
+    fileTable().close(writing);
+}
+
 TEST(FileTable, WriteModesAppendOrStartEmpty) {
     TempFolder folder;
     const std::string path = folder.write("capture.bin", "old content");
@@ -105,4 +127,28 @@ TEST(FileTable, RewindReadsAgainFromTheFirstByteAfterTheEnd) {
     fileTable().close(writing);
     fileTable().close(number);
     EXPECT_EQ(errorNumberOf([&] { fileTable().rewind(number); }), platform::kBadFileNameOrNumber);
+}
+
+TEST(FileTable, NumbersWrapAtTheHighestAndNeverGiveTheReservedNumber) {
+    TempFolder folder;
+    const std::string path = folder.write("data.txt", "x");
+    FileTable table(4, 2);
+
+    const int held = table.open(path, kTextInput);
+    EXPECT_EQ(held, 1);
+    std::vector<int> numbers;
+    for (int i = 0; i < 4; ++i) {
+        const int number = table.open(path, kTextInput);
+        numbers.push_back(number);
+        table.close(number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{3, 4, 3, 4}));  // 2 is reserved, 1 still open
+
+    const int second = table.open(path, kTextInput);
+    const int third = table.open(path, kTextInput);
+    EXPECT_EQ(errorNumberOf([&] { table.open(path, kTextInput); }), platform::kTooManyFiles);
+    table.close(second);
+    EXPECT_EQ(table.open(path, kTextInput), second);
+    table.close(held);
+    table.close(third);
 }

@@ -14,6 +14,8 @@ public:
     void SetListIndex(int index) override { selectedHistory.push_back(index); }
     void RemoveItem(int index) override { items.erase(items.begin() + index); }
     void Refresh() override { ++refreshes; }
+    void Clear() override { items.clear(); }
+    std::string List(int index) const override { return items.at(static_cast<size_t>(index)); }
 
     std::vector<std::string> items;
     std::vector<int> selectedHistory;

@@ -4,18 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/dispatcher.h"
 #include "platform/paths.h"
+#include "ports/serial_port.h"
 #include "ports/serial_settings.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
+#include "script/script_interpreter.h"
 #include "tests/console/readout/readout_fixture.h"
+#include "tests/sim/sim_printer.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
 const std::string kIdentityQuery("\x1d\x49\x40\x27");
 const std::string kVersionQuery("\x1d\x49\x40\xa3");
-// What the stand-in fetch script asks the printer for.
+// What the fetch script asks the printer for.
 const std::string kFetchRequest("\x1b\x4e\x56");
+// It captures the raw reply of 522 bytes into nvTemp.dat beside itself.
+const char* const kFetchScript = "[UTI\r\nSETU RHEX\r\nSETU FILO nvTemp.dat\r\n"
+                                 "[WAI\r\nRCVT (522) 1B 4E 56\r\n"
+                                 "[UTI\r\nSETU FILC\r\n";
 
 // 17 bytes: a control byte, the identity text and a closing zero.
 std::string identityReply(const std::string& model) {
@@ -64,9 +73,9 @@ protected:
     PrinterReadOut() {
         port = addPort(1);
         answer(*port);
-        home.write("fetch.txt", "' fetches the configuration image\r\n");
+        home.write("fetch.txt", kFetchScript);
         writeDefinitionFile("M41NVR.ini", "", "fetch.txt", "2", kDefinitionLines);
-        installFetchScript();
+        InstallScriptInterpreter();
         openReadOut("", "");
     }
 
@@ -77,46 +86,19 @@ protected:
         printer.replyTo(kFetchRequest, {receivedImage()});
     }
 
-    // Stands in for the fetch script: it sends kFetchRequest, captures the raw reply into
-    // nvTemp.dat in the program folder, and ends once the reply is in.
-    void installFetchScript() {
-        engineProcedures().RunScript = [this](int p, bool, const std::string& name) {
-            PortWorkEntry& w = work(p);
-            ScriptRecord& r = record(p);
-            if (!name.empty()) {
-                scriptsRun.push_back(name);
-                w.RecvHexMode = true;
-                ASSERT_TRUE(OpenFile(home.file("nvTemp.dat"), kBinaryWrite));
-                r.CaptureFileNum = FileNum;
-                r.CaptureOn = true;
-                const auto length = static_cast<int32_t>(receivedImage().size());
-                QueueWrite(p, kFetchRequest);
-                QueueReply(p, length, length, STOP_R_NUM);
-                return;
-            }
-            CloseFile(r.CaptureFileNum);
-            r.CaptureFileNum = 0;
-            r.CaptureOn = false;
-            w.ScriptActive = false;
-            w.PortStopFlag = true; // as every script leaves it when it ends
-        };
-    }
-
     // Engine passes until the read-out has been called back and the port is idle.
     bool fetchEnds() {
         return passUntil([] { return !work(1).ScriptActive && !work(1).ConfigReadPending; });
     }
 
     std::shared_ptr<testsupport::FakePort> port;
-    std::vector<std::string> scriptsRun;
 };
 
 TEST_F(PrinterReadOut, ChecksThePrinterFetchesTheImageAndInterpretsItWhenCalledBack) {
     readOut.btnConfiguration_Click();
     EXPECT_EQ(port->writes, (std::vector<std::string>{kIdentityQuery, kVersionQuery}));
     EXPECT_EQ(ConfigDefFile, platform::Paths::programFolder() + "\\M41NVR.ini");
-    EXPECT_EQ(scriptsRun,
-              std::vector<std::string>{platform::Paths::programFolder() + "\\fetch.txt"});
+    EXPECT_EQ(record(1).ScriptFile, platform::Paths::programFolder() + "\\fetch.txt");
     EXPECT_EQ(window.items, std::vector<std::string>{kFetchDelay});
     EXPECT_TRUE(work(1).ConfigReadPending);
 
@@ -137,7 +119,8 @@ TEST_F(PrinterReadOut, ChecksThePrinterFetchesTheImageAndInterpretsItWhenCalledB
     ASSERT_TRUE(fetchEnds());
     EXPECT_EQ(port->writes, std::vector<std::string>{kFetchRequest});
     EXPECT_EQ(window.items, kOutputLines);
-    EXPECT_TRUE(console.list.items.empty());
+    const std::string saved = "Image saved as " + platform::Paths::programFolder() + "\\nvTemp.dat";
+    EXPECT_EQ(shown(), saved + saved);
 }
 
 TEST_F(PrinterReadOut, ThePrinterMustBeTheChosenModelWithRecentFirmware) {
@@ -188,7 +171,7 @@ TEST_F(PrinterReadOut, ARefusedFirmwareIsCheckedAgainOnTheNextPress) {
     readOut.btnConfiguration_Click();
     EXPECT_EQ(port->writes, (std::vector<std::string>{kIdentityQuery, kVersionQuery}));
     EXPECT_EQ(window.items.back(), "Requires version4.40 or greater");
-    EXPECT_TRUE(scriptsRun.empty());
+    EXPECT_FALSE(work(1).ScriptActive);
 }
 
 TEST_F(PrinterReadOut, AFailedIdentityQueryAbortsTheReadOut) {
@@ -293,7 +276,7 @@ TEST_F(XonPrinterReadOut, FlowSwitchFailuresStopTheReadOut) {
     serial->hasSettingsRecord = false;
     readOut.btnConfiguration_Click();
     EXPECT_EQ(window.items, std::vector<std::string>{"Unable to set flow control to DTR"});
-    EXPECT_TRUE(scriptsRun.empty());
+    EXPECT_FALSE(work(1).ScriptActive);
 
     serial->hasSettingsRecord = true;
     ComSettings[0].Flow = "XON";
@@ -302,6 +285,70 @@ TEST_F(XonPrinterReadOut, FlowSwitchFailuresStopTheReadOut) {
     ASSERT_TRUE(fetchEnds());
     EXPECT_EQ(window.items,
               (std::vector<std::string>{kFetchDelay, "Unable to set flow control to XON"}));
+}
+
+// The whole road on real time: a simulated printer behind a pty standing for COM1, the serial
+// port, the engine and the script interpreter running the fetch script.
+class ReadOutOverPty : public ::testing::Test {
+protected:
+    // Generous: it only catches a hang, never measures speed.
+    static constexpr int kWaitMs = 10000;
+
+    ReadOutOverPty() {
+        resetEngineState();
+        resetReadOutState();
+        InstallScriptInterpreter();
+        InstallConfigReadOut(readOut);
+        home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
+        printer.servePty(pty.masterFd());
+    }
+    ~ReadOutOverPty() override {
+        if (PortCollection.contains("COM1"))
+            PortCollection.item(1)->CloseComm();
+        resetEngineState();
+        resetReadOutState();
+        printer.stop();
+    }
+
+    testsupport::TempFolder home;
+    testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
+    testsupport::PtyPair pty;
+    sim::SimPrinter printer;
+    testsupport::CapturedConsole console;
+    FakeReadOutWindow window;
+    ConfigReadOut readOut{[this]() -> ConfigReadOutWindow& { return window; }};
+};
+
+TEST_F(ReadOutOverPty, ReadsAndPrintsTheConfigurationOfASerialPrinter) {
+    printer.addRule(kIdentityQuery, identityReply("M410"));
+    printer.addRule(kVersionQuery, versionReply("4.41"));
+    printer.addRule(kFetchRequest, receivedImage(), {100, 300, 122});
+    auto serial = std::make_shared<clsRS232>();
+    ASSERT_TRUE(serial->OpenComm("COM1"));
+    PortCfg.assign({"COM1, 115200, DTR, ON"});
+    NumPorts = 1;
+    PortCollection.add("COM1", serial, 1);
+    home.write("fetch.txt", kFetchScript);
+    home.write("M41NVR.ini", "[QZTYPE]\r\nQZFILE=fetch.txt\r\n[NVRAM]\r\nNumLines=2\r\n"
+                             "NV1=" + kDefinitionLines[0] + "\r\nNV2=" + kDefinitionLines[1] +
+                             "\r\n");
+    ConfigPort = 1;
+    ConfigPrinterName = "M410";
+    ConfigPortLine = PortCfg(1);
+    window.print = true;
+
+    readOut.btnConfiguration_Click();
+    EXPECT_EQ(window.items, std::vector<std::string>{kFetchDelay});
+    ASSERT_TRUE(platform::dispatcher().waitFor(kWaitMs, [] {
+        RunEnginePass();
+        return !portWork(1).ScriptActive && !portWork(1).ConfigReadPending;
+    }));
+
+    EXPECT_EQ(window.items, kOutputLines);
+    const std::string expected = kIdentityQuery + kVersionQuery + kFetchRequest +
+                                 kOutputLines[0] + "\n" + kOutputLines[1] + "\n";
+    EXPECT_TRUE(printer.waitForReceived(expected.size(), kWaitMs));
+    EXPECT_EQ(printer.received(), expected);
 }
 
 } // namespace

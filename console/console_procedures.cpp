@@ -1,0 +1,6 @@
+#include "console/console_procedures.h"
+
+ConsoleProcedures& consoleProcedures() {
+    static ConsoleProcedures procedures;
+    return procedures;
+}

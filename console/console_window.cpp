@@ -1,0 +1,364 @@
+#include "console/console_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <string>
+
+#include "console/console_send.h"
+#include "console/file_lists.h"
+#include "platform/paths.h"
+#include "platform/profile_ini.h"
+#include "platform/text_util.h"
+#include "portmgr/port_line.h"
+#include "portmgr/port_manager.h"
+#include "portmgr/port_switching.h"
+#include "portmgr/port_table.h"
+#include "script/console_line_writer.h"
+#include "script/port_state.h"
+#include "script/response_box.h"
+#include "script/trapped_line.h"
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+const char* const kKwPageNotAvailable = "KW page not available";
+
+QString latin1(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string bytes(const QString& text) { return text.toLatin1().toStdString(); }
+
+template <typename Widget, typename... Args>
+Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
+    auto* widget = new Widget(std::forward<Args>(args)..., parent);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const char* caption, int x, int y, int w, int h) {
+    return place<QPushButton>(parent, x, y, w, h, QString::fromLatin1(caption));
+}
+
+QLabel* label(QWidget* parent, const char* caption, int x, int y, int w, int h) {
+    return place<QLabel>(parent, x, y, w, h, QString::fromLatin1(caption));
+}
+
+QGroupBox* frame(QWidget* parent, const char* caption, int x, int y, int w, int h) {
+    return place<QGroupBox>(parent, x, y, w, h, QString::fromLatin1(caption));
+}
+
+} // namespace
+
+ViewFrame::ViewFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+void ViewFrame::setLeft(int twips) {
+    left_ = twips;
+    move(twips / kTwipsPerPixel, y());
+    // A frame moved off the window's left edge is out of sight whatever its width.
+    setVisible(twips >= 0);
+}
+
+frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(endProcess)) {
+    setWindowTitle(QStringLiteral("Image "));
+    setFixedSize(900, 600);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+
+    lblTitle = label(this, "Printer Utility", 96, 6, 300, 30);
+    QFont titleFont = lblTitle->font();
+    titleFont.setPointSize(titleFont.pointSize() + 6);
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    lblVersion = label(this, "Version", 420, 12, 150, 20);
+    lblTimeIs = label(this, "Time", 590, 12, 120, 20);
+
+    fraCommands = new ViewFrame(QStringLiteral("Configuration Command Selection"), this);
+    fraCommands->setGeometry(96, 44, 420, 250);
+    lblCommand = label(fraCommands, "Cmd:", 12, 28, 40, 24);
+    cboCommand = place<QComboBox>(fraCommands, 56, 28, 260, 24);
+    cboCommand->setEditable(true);
+    cboCommand->setInsertPolicy(QComboBox::NoInsert);
+    cboCommand->setFont(fixed);
+    txtInCount = place<QLineEdit>(fraCommands, 324, 28, 80, 24);
+    txtInCount->setToolTip(QStringLiteral("Response count: bytes to read back"));
+
+    fraScript = new ViewFrame(QStringLiteral("Script Selection"), this);
+    fraScript->setGeometry(96, 44, 420, 250);
+    drvSelect = place<DriveList>(fraScript, 12, 24, 190, 24);
+    DirSelect = place<DirectoryList>(fraScript, 12, 52, 190, 152);
+    filSelect = place<FileList>(fraScript, 210, 24, 198, 180);
+    lblFileName = label(fraScript, "File Name:", 12, 212, 70, 24);
+    txtFile = place<QLineEdit>(fraScript, 84, 212, 324, 24);
+
+    FraPort = frame(this, "Port Selection", 530, 44, 360, 130);
+    lstPorts = place<QListWidget>(FraPort, 10, 24, 340, 96);
+    lstPorts->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    fraExecute = frame(this, "Execute", 530, 180, 360, 114);
+    btnSend = button(fraExecute, "Send", 10, 26, 110, 32);
+    btnCancel = button(fraExecute, "Cancel", 125, 26, 110, 32);
+    btnReset = button(fraExecute, "Reset Printer", 240, 26, 110, 32);
+    btnClearStatus = button(fraExecute, "Clear Status", 10, 70, 110, 32);
+
+    fraStatus = frame(this, "Status", 96, 302, 420, 288);
+    lstStatus = place<QListWidget>(fraStatus, 10, 24, 400, 254);
+
+    lblResponse = label(this, "Response:", 530, 304, 100, 20);
+    btnClearResponse = button(this, "Clear", 820, 300, 70, 26);
+    txtResponse = place<QPlainTextEdit>(this, 530, 330, 360, 180);
+    txtResponse->setFont(fixed);
+    txtResponse->setReadOnly(true);
+
+    lblReadTrace = label(this, "Read trace:", 530, 520, 80, 26);
+    Command14 = button(this, "On", 612, 518, 60, 28);
+    Command1 = button(this, "Off", 676, 518, 60, 28);
+    btnExit = button(this, "Exit", 800, 556, 90, 32);
+
+    connect(btnSend, &QPushButton::clicked, [this] { btnSend_Click(); });
+    connect(btnCancel, &QPushButton::clicked, [this] { btnCancel_Click(); });
+    connect(btnReset, &QPushButton::clicked, [this] { btnReset_Click(); });
+    connect(btnClearStatus, &QPushButton::clicked, [this] { btnClearStatus_Click(); });
+    connect(btnClearResponse, &QPushButton::clicked, [this] { btnClearResponse_Click(); });
+    connect(Command14, &QPushButton::clicked, [this] { Command14_Click(); });
+    connect(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
+    connect(btnExit, &QPushButton::clicked, [this] { btnExit_Click(); });
+    connect(lstPorts, &QListWidget::itemDoubleClicked, [this] { lstPorts_DblClick(); });
+    connect(cboCommand, &QComboBox::activated, [this](int index) { cboCommand_Click(index); });
+    cboCommand->installEventFilter(this);
+    cboCommand->lineEdit()->installEventFilter(this);
+    connect(drvSelect, &QComboBox::activated, [this] { drvSelect_Change(); });
+    DirSelect->onChange = [this] { DirSelect_Change(); };
+    connect(filSelect, &QListWidget::itemClicked, [this] { filSelect_Click(); });
+    connect(filSelect, &QListWidget::itemDoubleClicked, [this] { filSelect_DblClick(); });
+
+    statusList_ = std::make_unique<StatusListBox>(*lstStatus);
+    responseBox_ = std::make_unique<ResponseTextBox>(*txtResponse);
+    consoleOutputs().lstStatus = statusList_.get();
+    setResponseBox(responseBox_.get());
+
+    Form_Load();
+}
+
+frmMain::~frmMain() {
+    if (consoleOutputs().lstStatus == statusList_.get())
+        consoleOutputs().lstStatus = nullptr;
+    if (responseBox() == responseBox_.get())
+        setResponseBox(nullptr);
+}
+
+void frmMain::Form_Load() {
+    fraScript->setLeft(ViewFrame::kHiddenLeft);
+    fraCommands->setLeft(ViewFrame::kShownLeft);
+    fillPortList();
+    if (lstPorts->count() > 0)
+        lstPorts->setCurrentRow(0);
+    const QString folder = QString::fromStdString(platform::Paths::programFolder());
+    drvSelect->reload(folder);
+    DirSelect->setPath(folder);
+    filSelect->setPath(DirSelect->path());
+    lblVersion->setText(QStringLiteral("Version  %1.%2.%3")
+                            .arg(PELCOR_VERSION_MAJOR)
+                            .arg(PELCOR_VERSION_MINOR)
+                            .arg(PELCOR_VERSION_REVISION));
+}
+
+void frmMain::Form_Activate() {
+    try {
+        KwMode = false;
+        KwAsMode = false;
+        const std::string folder = platform::Paths::programFolder();
+        const platform::ProfileIni ini(platform::Paths::toHost("SuPrinters.ini", folder));
+        const std::string kw = ini.getString("KWTYPE", "KW", "NONE");
+        if (kw.size() < 5 && kw.substr(0, 4) == "NONE")
+            return;
+        const std::string type = platform::upperAscii(kw);
+        // The KW pages are not part of this console: it stays in its normal mode and says so.
+        if ((type == "KWLOAD" || type == "KWASLOAD") && !kwPageReported_) {
+            kwPageReported_ = true;
+            DisplayLine(kKwPageNotAvailable);
+        }
+    } catch (...) {
+        DisplayLine(trappedLine("frmMain, FormActivate Error: ", ": "));
+    }
+}
+
+void frmMain::Form_Unload() { endProcess_(0); }
+
+int frmMain::PortListIndex() { return lstPorts->currentRow(); }
+
+void frmMain::SetPortListIndex(int index) { lstPorts->setCurrentRow(index); }
+
+void frmMain::Beep() { QApplication::beep(); }
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+bool frmMain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QWidget::event(event);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Typing into or picking from the command box puts the next command into the history.
+    if (event->type() == QEvent::FocusIn &&
+        (watched == cboCommand || watched == cboCommand->lineEdit()))
+        CmdFromHistory = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+int frmMain::selectedPort() const {
+    const int row = lstPorts->currentRow();
+    return row >= 0 && lstPorts->item(row)->isSelected() ? row + 1 : 0;
+}
+
+void frmMain::fillPortList() {
+    lstPorts->clear();
+    for (int port = 1; port <= NumPorts && port <= PortCfg.size(); ++port)
+        lstPorts->addItem(latin1(PortCfg(port)));
+}
+
+void frmMain::UpdatePortDisp() {
+    try {
+        const int row = lstPorts->currentRow();
+        fillPortList();
+        lstPorts->setCurrentRow(row < lstPorts->count() ? row : -1);
+    } catch (...) {
+        // A redraw that fails leaves the list as it is.
+    }
+}
+
+void frmMain::GetSetIndex(bool bSec, int16_t& giSecChannel) {
+    if (!bSec)
+        return;
+    try {
+        if (NumPorts == 0) {
+            DisplayLine("No active Ports");
+            return;
+        }
+        for (int row = 0; row < NumPorts && row < lstPorts->count(); ++row) {
+            if (platform::upperAscii(bytes(lstPorts->item(row)->text()).substr(0, 3)) == "SER") {
+                giSecChannel = static_cast<int16_t>(row + 1);
+                return;
+            }
+        }
+        DisplayLine("No defined TCP Port");
+    } catch (...) {
+        DisplayLine(trappedLine("frmMain, GetSetIndex Error: ", " "));
+    }
+}
+
+void frmMain::Send() {
+    SendInputs inputs;
+    inputs.port = selectedPort();
+    inputs.commandFrameActive = fraCommands->shown();
+    inputs.scriptFrameShown = fraScript->shown();
+    inputs.command = bytes(cboCommand->currentText());
+    inputs.countText = bytes(txtInCount->text());
+    inputs.fileName = bytes(txtFile->text());
+    const std::optional<SentCommand> sent = ::Send(inputs);
+    if (!sent || !CmdFromHistory)
+        return;
+    const QString shown = cboCommand->currentText();
+    if (cboCommand->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        cboCommand->addItem(latin1(sent->command));
+        cboCommand->setEditText(shown);
+        HistoryCounts.resize(static_cast<size_t>(cboCommand->count()));
+        HistoryCounts.back() = sent->count;
+    }
+    CmdFromHistory = false;
+}
+
+void frmMain::AutoToSendCmd() {
+    fraScript->setLeft(ViewFrame::kHiddenLeft);
+    fraCommands->setLeft(ViewFrame::kHiddenLeft);
+    fraScript->setLeft(ViewFrame::kShownLeft);
+    Send();
+}
+
+void frmMain::btnSend_Click() {
+    Send();
+    btnSend->setFocus();
+}
+
+void frmMain::btnCancel_Click() { CancelAllPorts(); }
+
+void frmMain::btnReset_Click() { ResetSelectedPrinter(selectedPort()); }
+
+void frmMain::btnClearStatus_Click() { lstStatus->clear(); }
+
+void frmMain::btnClearResponse_Click() {
+    txtResponse->clear();
+    const int port = selectedPort();
+    if (isPortNumber(port))
+        portRecord(port).RecvText.clear();
+}
+
+void frmMain::Command14_Click() { ReadTraceOn = true; }
+
+void frmMain::Command1_Click() { ReadTraceOn = false; }
+
+void frmMain::btnExit_Click() { close(); }
+
+void frmMain::lstPorts_DblClick() {
+    try {
+        const int port = selectedPort();
+        if (port == 0)
+            return;
+        const std::string line = bytes(lstPorts->item(port - 1)->text());
+        if (!lineIsOn(line)) {
+            if (OpenPort(line, port))
+                OffToOn(port);
+            else
+                DisplayLine(PortErrText);
+        } else {
+            if (ClosePort(line, port))
+                OnToOff(port);
+            else
+                DisplayLine(PortErrText);
+        }
+    } catch (...) {
+        DisplayLine(trappedLine("frmMain, lstPortsDBLClick: ", " "));
+    }
+}
+
+void frmMain::cboCommand_Click(int index) {
+    if (index >= 0 && static_cast<size_t>(index) < HistoryCounts.size())
+        txtInCount->setText(QString::number(HistoryCounts[static_cast<size_t>(index)]));
+    CmdFromHistory = true;
+}
+
+void frmMain::drvSelect_Change() {
+    DirSelect->setPath(drvSelect->drive());
+    filSelect->setPath(DirSelect->path());
+}
+
+void frmMain::DirSelect_Change() { filSelect->setPath(DirSelect->path()); }
+
+void frmMain::filSelect_Click() {
+    const QString name = filSelect->fileName();
+    if (name.isEmpty()) {
+        DisplayLine("Invalid File Selection");
+        return;
+    }
+    QString path = filSelect->path();
+    if (!path.endsWith(QLatin1Char('/')) && !name.startsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    txtFile->setText(path + name);
+    btnSend->setFocus();
+}
+
+void frmMain::filSelect_DblClick() {
+    Send();
+    btnSend->setFocus();
+}

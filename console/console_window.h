@@ -1,0 +1,133 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QGroupBox>
+#include <QWidget>
+
+#include "console/status_widgets.h"
+#include "script/script_windows.h"
+
+class DirectoryList;
+class DriveList;
+class FileList;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// A view of the console: a frame that is shown at left 1440 (twips) and hidden by moving it off
+// the window to left -6000. Window code tells the views apart by that position; a frame at any
+// other position counts as shown (a caller may park the active frame off the window).
+class ViewFrame : public QGroupBox {
+public:
+    static constexpr int kShownLeft = 1440;
+    static constexpr int kHiddenLeft = -6000;
+
+    ViewFrame(const QString& title, QWidget* parent);
+
+    void setLeft(int twips);
+    bool shown() const { return left_ != kHiddenLeft; }
+
+private:
+    int left_ = kShownLeft;
+};
+
+// The console window of the printer utility: the port list, the command and script views, the
+// status list, the response box and the buttons that send, cancel and reset. Its controls carry
+// the system's names and are reached by other windows through MainForm. Closing it (Exit) ends
+// the program at once.
+class frmMain : public QWidget, public ScriptWindows {
+public:
+    // `endProcess` ends the program with the exit code it is given.
+    explicit frmMain(std::function<void(int)> endProcess);
+    ~frmMain() override;
+
+    // The selected port: the place of the selected line of lstPorts plus one; 0 when none.
+    int selectedPort() const;
+
+    // The console's send, from the controls as they stand.
+    void Send();
+    // Shows the script view and sends the file named in txtFile.
+    void AutoToSendCmd();
+    // Fills lstPorts again from the port table, keeping the selected line.
+    void UpdatePortDisp();
+    // With bSec set: giSecChannel = the port number of the first TCP server line.
+    void GetSetIndex(bool bSec, int16_t& giSecChannel);
+    // Ends the program with exit code 0.
+    void Form_Unload();
+
+    // What scripts ask of the window: the port list's selection and the beep.
+    int PortListIndex() override;
+    void SetPortListIndex(int index) override;
+    void Beep() override;
+
+    // Event handlers, as the controls call them.
+    void btnSend_Click();
+    void btnCancel_Click();
+    void btnReset_Click();
+    void btnClearStatus_Click();
+    void btnClearResponse_Click();
+    void Command14_Click();
+    void Command1_Click();
+    void btnExit_Click();
+    void lstPorts_DblClick();
+    void cboCommand_Click(int index);
+    void drvSelect_Change();
+    void DirSelect_Change();
+    void filSelect_Click();
+    void filSelect_DblClick();
+
+    // Controls.
+    QLabel* lblTitle;
+    QLabel* lblVersion;
+    QLabel* lblTimeIs;
+    QGroupBox* FraPort;
+    QListWidget* lstPorts;
+    QGroupBox* fraExecute;
+    QPushButton* btnSend;
+    QPushButton* btnCancel;
+    QPushButton* btnReset;
+    QPushButton* btnClearStatus;
+    QGroupBox* fraStatus;
+    QListWidget* lstStatus;
+    QLabel* lblResponse;
+    QPlainTextEdit* txtResponse;
+    QPushButton* btnClearResponse;
+    QLabel* lblReadTrace;
+    QPushButton* Command14;
+    QPushButton* Command1;
+    ViewFrame* fraCommands;
+    QLabel* lblCommand;
+    QComboBox* cboCommand;
+    QLineEdit* txtInCount;
+    ViewFrame* fraScript;
+    DriveList* drvSelect;
+    DirectoryList* DirSelect;
+    FileList* filSelect;
+    QLabel* lblFileName;
+    QLineEdit* txtFile;
+    QPushButton* btnExit;
+
+    // The response counts of the command history, one per item of cboCommand.
+    std::vector<int32_t> HistoryCounts;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void fillPortList();
+
+    std::function<void(int)> endProcess_;
+    std::unique_ptr<StatusListBox> statusList_;
+    std::unique_ptr<ResponseTextBox> responseBox_;
+    bool kwPageReported_ = false;
+};

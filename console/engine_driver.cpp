@@ -1,0 +1,78 @@
+#include "console/engine_driver.h"
+
+#include <algorithm>
+
+#include "platform/qt/qt_dispatcher.h"
+#include "script/engine_pass.h"
+#include "script/port_state.h"
+
+namespace {
+
+// Work that the engine still has to look after although nothing may arrive to wake it: a write,
+// a read, a running transfer, script, delay, receive time-out or read-out.
+bool engineHasWork() {
+    for (int port = 1; port <= kMaxPorts; ++port) {
+        const PortWorkEntry& w = PortWork[static_cast<size_t>(port)];
+        if (w.WritePending || w.ReadArmPending || w.ReadActive || w.FileDlActive ||
+            w.FlashDlActive || w.BootDlActive || w.ImageDlActive || w.ScriptActive ||
+            w.DelayPending || w.TimedReadOn || w.ConfigReadPending)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+EngineDriver::EngineDriver(platform::QtDispatcher& dispatcher) : dispatcher_(dispatcher) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { runBatch(); });
+    dispatcher_.setWorkListener([this] { wake(); });
+}
+
+EngineDriver::~EngineDriver() { dispatcher_.setWorkListener(nullptr); }
+
+void EngineDriver::start() {
+    StartEngine();
+    started_ = true;
+    timer_.start(0);
+}
+
+void EngineDriver::wake() {
+    if (!started_)
+        return;
+    if (inBatch_) {
+        wakeRequested_ = true;
+        return;
+    }
+    timer_.start(0);
+}
+
+void EngineDriver::runBatch() {
+    if (inBatch_) {
+        // The timer fired in a wait nested inside a pass: the running batch decides what next.
+        wakeRequested_ = true;
+        return;
+    }
+    if (!EngineRunFlag)
+        return;
+    if (!EngineFree()) {
+        timer_.start(kHeldRecheckMs);
+        return;
+    }
+    inBatch_ = true;
+    wakeRequested_ = false;
+    bool moved = false;
+    const int32_t batch = std::max<int32_t>(YieldDivider, 1);
+    for (int32_t i = 0; i < batch; ++i) {
+        ++passes_;
+        if (!RunEnginePass())
+            break;
+        moved = true;
+    }
+    inBatch_ = false;
+    if (moved || wakeRequested_)
+        timer_.start(0);
+    else if (engineHasWork())
+        timer_.start(kBusyRecheckMs);
+}

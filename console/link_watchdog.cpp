@@ -1,0 +1,162 @@
+#include "console/link_watchdog.h"
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/runtime_error.h"
+#include "portmgr/port_line.h"
+#include "portmgr/port_manager.h"
+#include "portmgr/port_switching.h"
+#include "portmgr/port_table.h"
+#include "ports/port_interface.h"
+#include "script/console_line_writer.h"
+
+namespace {
+
+int64_t now() { return platform::clock().nowMs(); }
+
+// What the watchdog needs to know of a port line's kind.
+struct LinkKind {
+    std::string name;  // handed to the port manager: "COM1", "LPT1", "USB, N", "TCP"
+    std::string label; // shown before " open"
+    const char* word;  // of the give-up line
+    int32_t reopenMs;
+};
+
+// Nothing for a line the watchdog leaves alone (a TCP server line).
+bool linkKind(const std::string& line, LinkKind& kind) {
+    switch (portKind(line)) {
+    case PortKind::Com:
+        kind = {line.substr(0, 4), line.substr(0, 4), "COM", LinkWatchdog::kSerialReopenMs};
+        return true;
+    case PortKind::Lpt:
+        kind = {line.substr(0, 4), line.substr(0, 4), "LPT", LinkWatchdog::kParallelReopenMs};
+        return true;
+    case PortKind::Usb:
+        kind = {line.substr(0, 6), "USB", "USB", LinkWatchdog::kUsbReopenMs};
+        return true;
+    case PortKind::Tcp:
+        kind = {line.substr(0, 3), "TCP", "TCP", LinkWatchdog::kTcpReopenMs};
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void LinkWatchdog::Reset() { watch_ = {}; }
+
+void LinkWatchdog::InitializeTimeout(int port, int32_t ms) {
+    if (!isPortNumber(port))
+        return;
+    PortWatch& watch = watch_[static_cast<size_t>(port)];
+    if (!watch.closeStage && !watch.reopenStage) {
+        watch.closeStage = true;
+        watch.retries = 0;
+    }
+    watch.deadline = now() + ms;
+    watch.armed = true;
+}
+
+bool LinkWatchdog::ServiceDuePorts() {
+    bool served = false;
+    for (int port = 1; port <= kMaxPorts; ++port) {
+        PortWatch& watch = watch_[static_cast<size_t>(port)];
+        if (!watch.armed || now() < watch.deadline)
+            continue;
+        watch.armed = false;
+        TimeoutCleanup(port);
+        served = true;
+    }
+    return served;
+}
+
+void LinkWatchdog::TimeoutCleanup(int port) {
+    try {
+        PortWatch& watch = watch_.at(static_cast<size_t>(port));
+        if (watch.closeStage && !watch.reopenStage)
+            closeStep(port, watch);
+        else if (!watch.closeStage && watch.reopenStage)
+            reopenStep(port, watch);
+    } catch (...) {
+        DisplayLine(platform::trappedErrorText("frmStartup, Timeout cleanup Error: "));
+    }
+}
+
+void LinkWatchdog::closeStep(int port, PortWatch& watch) {
+    // A copy: closing serves the window system, which may change the table meanwhile.
+    const std::string line = PortCfg(port);
+    LinkKind kind;
+    if (!linkKind(line, kind)) {
+        watch.closeStage = false;
+        return;
+    }
+    watch.closeStage = false;
+    watch.reopenStage = true;
+    int32_t stopCode = STOP_R_FORCE;
+    bool closed = true; // a USB link is left open: its object is opened again as it stands
+    switch (portKind(line)) {
+    case PortKind::Com:
+        closed = CloseCom(kind.name, stopCode);
+        break;
+    case PortKind::Lpt:
+        closed = CloseLpt(kind.name, stopCode);
+        break;
+    case PortKind::Tcp:
+        closed = CloseTcp(kind.name, stopCode);
+        break;
+    default:
+        break;
+    }
+    if (!closed) {
+        DisplayLine(PortErrText);
+        // The recovery is over; the next arming starts a new one with a close.
+        watch.reopenStage = false;
+        return;
+    }
+    OnToOff(port);
+    InitializeTimeout(port, kind.reopenMs);
+}
+
+void LinkWatchdog::reopenStep(int port, PortWatch& watch) {
+    const std::string line = PortCfg(port);
+    LinkKind kind;
+    if (!linkKind(line, kind)) {
+        watch.reopenStage = false;
+        return;
+    }
+    bool opened = false;
+    switch (portKind(line)) {
+    case PortKind::Com:
+        opened = OpenComm(kind.name, port);
+        break;
+    case PortKind::Usb:
+        opened = OpenUsb(kind.name, port);
+        break;
+    case PortKind::Tcp:
+        opened = OpenTcp(kind.name, port);
+        break;
+    case PortKind::Lpt:
+        opened = OpenLpt(kind.name, port);
+        break;
+    default:
+        break;
+    }
+    if (opened) {
+        OffToOn(port);
+        DisplayLine(kind.label + " open");
+        watch.reopenStage = false;
+        return;
+    }
+    DisplayLine(PortErrText);
+    if (watch.retries >= kRetries) {
+        DisplayLine(std::string("Unable to re-establish ") + kind.word + " Link");
+        // Given up: the port stays OFF, and the next arming starts a new recovery with a close.
+        watch.reopenStage = false;
+        watch.retries = 0;
+        return;
+    }
+    ++watch.retries;
+    InitializeTimeout(port, kRetryMs);
+}

@@ -1,0 +1,65 @@
+// pelcor: the printer utility.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include <QApplication>
+
+#include "console/console_send.h"
+#include "console/engine_driver.h"
+#include "console/instance_lock.h"
+#include "console/startup_window.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_dispatcher.h"
+#include "script/capture_counter.h"
+#include "script/downloads.h"
+#include "script/file_procedures.h"
+#include "script/script_interpreter.h"
+
+namespace {
+
+// The program ends at once, with nothing closed or saved first.
+void endProcess(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+// The arguments that Qt left, joined by blanks: the command line as the program sees it.
+std::string commandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Before anything is shown: a second instance ends at once, without needing a display.
+    const InstanceLock lock(InstanceLock::defaultPath("pelcor"));
+    if (lock.otherInstanceRuns()) {
+        std::fprintf(stderr, "pelcor: already running\n");
+        return 0;
+    }
+    QApplication application(argc, argv);
+    platform::Paths::setProgramName("pelcor");
+    FileCount = 0;
+    CounterPresetDone = false;
+    LastOpenedFile.clear();
+    CmdFromHistory = false;
+    InstallScriptInterpreter();
+    InstallDownloads();
+
+    platform::QtDispatcher dispatcher;
+    platform::setDispatcher(&dispatcher);
+    EngineDriver engine(dispatcher);
+    frmStartup startup(engine, commandLine(argc, argv), endProcess);
+    setMainWindowServices(&startup);
+    startup.Form_Load();
+    return application.exec();
+}

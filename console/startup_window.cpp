@@ -1,0 +1,130 @@
+#include "console/startup_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTime>
+
+#include "console/auto_mode.h"
+#include "console/console_window.h"
+#include "console/engine_driver.h"
+#include "platform/win_error.h"
+#include "portmgr/port_manager.h"
+#include "portmgr/port_table.h"
+#include "portmgr/startup_ini.h"
+#include "script/console_line_writer.h"
+#include "script/engine_procedures.h"
+#include "script/port_state.h"
+
+namespace {
+
+constexpr int kStartupTickMs = 200;
+constexpr int kAutoModeTickMs = 1000;
+constexpr int kMainTickMs = 500;
+constexpr int32_t kYieldDivider = 10;
+
+} // namespace
+
+frmStartup::frmStartup(EngineDriver& engine, std::string commandLine,
+                       std::function<void(int)> endProcess)
+    : engine_(engine), commandLine_(std::move(commandLine)), endProcess_(std::move(endProcess)) {
+    tmrStateMachine.setSingleShot(true);
+    tmrStateMachine.setInterval(kStartupTickMs);
+    tmrAutoMode.setSingleShot(true);
+    tmrAutoMode.setInterval(kAutoModeTickMs);
+    tmrMain.setInterval(kMainTickMs);
+    QObject::connect(&tmrStateMachine, &QTimer::timeout, [this] { tmrStateMachine_Timer(); });
+    QObject::connect(&tmrAutoMode, &QTimer::timeout, [this] { tmrAutoMode_Timer(); });
+    QObject::connect(&tmrMain, &QTimer::timeout, [this] { tmrMain_Timer(); });
+}
+
+frmStartup::~frmStartup() {
+    if (scriptWindows() == main_.get())
+        setScriptWindows(nullptr);
+    engineProcedures().UnloadMainForm = nullptr;
+    if (MainForm == main_.get())
+        MainForm = nullptr;
+    if (StartupForm == this)
+        StartupForm = nullptr;
+}
+
+void frmStartup::Form_Load() {
+    MaxPorts = 1;
+    watchdog_.Reset();
+    tmrStateMachine.start();
+    tmrAutoMode.start();
+}
+
+void frmStartup::tmrStateMachine_Timer() {
+    tmrStateMachine.stop();
+    StartupForm = this;
+    // Each reader traps its own failures; a false result only means "show PortErrText".
+    bool ok = Startup();
+    if (ok)
+        ok = ConfigureDevices();
+    main_ = std::make_unique<frmMain>(endProcess_);
+    MainForm = main_.get();
+    setScriptWindows(main_.get());
+    engineProcedures().UnloadMainForm = [this] { main_->Form_Unload(); };
+    main_->show();
+    if (!ok)
+        DisplayLine(PortErrText);
+    tmrMain.start();
+    YieldDivider = kYieldDivider;
+    started_ = true;
+    engine_.start();
+    if (autoModeDue_)
+        runAutoMode();
+}
+
+void frmStartup::tmrAutoMode_Timer() {
+    tmrAutoMode.stop();
+    // The ports are opened with waits that serve the event loop, so this tick can come while the
+    // start-up tick still runs: auto mode then starts as soon as the console is up.
+    if (!started_) {
+        autoModeDue_ = true;
+        return;
+    }
+    runAutoMode();
+}
+
+void frmStartup::runAutoMode() {
+    autoModeDue_ = false;
+    try {
+        TakeAutoModeCommandLine(commandLine_);
+        if (!AutoMode)
+            return;
+        if (!CompleteAutoModeText()) {
+            main_->Form_Unload();
+            return;
+        }
+        main_->txtFile->setText(QString::fromLatin1(AutoModeText.data(),
+                                                    static_cast<qsizetype>(AutoModeText.size())));
+        main_->AutoToSendCmd();
+    } catch (...) {
+        // The tick ends; no script runs and the program goes on.
+    }
+}
+
+void frmStartup::tmrMain_Timer() {
+    try {
+        if (main_)
+            main_->lblTimeIs->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        // A port that was closed or opened again may have work to go on with.
+        if (watchdog_.ServiceDuePorts())
+            engine_.wake();
+    } catch (...) {
+        DisplayLine("Timer Error " + std::to_string(platform::lastError()));
+    }
+}
+
+void frmStartup::UpdatePortDisp() {
+    if (main_)
+        main_->UpdatePortDisp();
+}
+
+void frmStartup::GetSetIndex(bool bSec, int16_t& giSecChannel) {
+    if (main_)
+        main_->GetSetIndex(bSec, giSecChannel);
+}
+
+void frmStartup::InitializeTimeout(int16_t port, int32_t ms) { watchdog_.InitializeTimeout(port, ms); }

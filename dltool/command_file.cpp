@@ -1,0 +1,457 @@
+#include "dltool/command_file.h"
+
+#include <array>
+#include <filesystem>
+#include <string_view>
+
+#include "dltool/binary_build.h"
+#include "dltool/command_handlers.h"
+#include "dltool/command_parameters.h"
+#include "dltool/data_lines.h"
+#include "dltool/display.h"
+#include "dltool/dl_globals.h"
+#include "dltool/dl_windows.h"
+#include "dltool/file_downloads.h"
+#include "dltool/file_handler.h"
+#include "dltool/filter_component.h"
+#include "dltool/flash_download.h"
+#include "dltool/opos.h"
+#include "dltool/port_waits.h"
+#include "dltool/trapped_error.h"
+#include "dltool/usb_port_manager.h"
+#include "dltool/utility_command.h"
+#include "platform/dispatcher.h"
+#include "platform/paths.h"
+#include "platform/text_util.h"
+#include "portmgr/port_table.h"
+
+namespace {
+
+enum SectionId : int16_t {
+    kHex = 1,
+    kText = 2,
+    kLogo = 4,
+    kBitmap = 5,
+    kBinary = 6,
+    kExpect = 7,
+    kStatus = 8,
+    kDelay = 9,
+    kWait = 10,
+    kNested = 11,
+    kBoot = 12,
+    kFlash = 13,
+    kBaud = 14,
+    kPrinter = 15,
+    kTimeout = 16,
+    kDrive = 17,
+    kPath = 18,
+    kSave = 19,
+    kUtility = 20,
+    kMessage = 21,
+    kGraphics = 22,
+    kPort = 23,
+    kGetData = 24,
+    kDataFile = 25,
+    kForeignDrive = 26,
+    kApostrophe = 27,
+    kClearHints = 28,
+    kHint = 29,
+    kOpos = 30,
+};
+
+struct Section {
+    std::string_view header;
+    SectionId id;
+};
+
+constexpr std::array<Section, 30> kSections = {{
+    {"[HEX", kHex},        {"[QUO", kHex},          {"[TEX", kText},       {"[LOG", kLogo},
+    {"[BMP", kBitmap},     {"[BIN", kBinary},       {"[EXP", kExpect},     {"[STA", kStatus},
+    {"[DEL", kDelay},      {"[WAI", kWait},         {"[CON", kNested},     {"[BOO", kBoot},
+    {"[FLA", kFlash},      {"[DL_", kBaud},         {"[PTR", kPrinter},    {"[TIM", kTimeout},
+    {"[DRI", kDrive},      {"[PAT", kPath},         {"[SAV", kSave},       {"[UTI", kUtility},
+    {"[MES", kMessage},    {"[GFX", kGraphics},     {"[POR", kPort},       {"[GET", kGetData},
+    {"[DAT", kDataFile},   {"[FOR", kForeignDrive}, {"[APO", kApostrophe}, {"[ETO", kClearHints},
+    {"[EDA", kHint},       {"[OPO", kOpos},
+}};
+
+constexpr const char* kFilterUnavailable = "Filter Driver is not available.  Unable to download.";
+constexpr int16_t kHourglass = 11;
+constexpr int16_t kDefaultPointer = 0;
+constexpr int64_t kFilterPollMs = 100;
+
+int16_t sectionIdOf(const std::string& header) {
+    for (const Section& section : kSections)
+        if (section.header == header)
+            return section.id;
+    return 0;
+}
+
+bool keepsText(int16_t id) { return id == kText || id == kMessage; }
+
+std::string clearedOrLine(const std::string& line) {
+    const std::string word = platform::upperAscii(line);
+    return word == "INIT" || word == "CLEAR" ? "" : line;
+}
+
+void setMousePointer(int pointer) {
+    if (MainForm)
+        MainForm->SetMousePointer(pointer);
+}
+
+std::string responseText() { return MainForm ? MainForm->txtResponse() : StatusReceived; }
+
+// A printer reset from a command file: the printer drops off the bus, so the link is restarted
+// through the USB printer class.
+void resetFromCommandFile() {
+    dlcomm::PortReady(std::string("\x1D\xFF", 2));
+    DelayCommand("08");
+    dlcomm::OnToOff(1);
+    DelayCommand("80");
+    if (dlcomm::OpenPort("USB, P", 1))
+        dlcomm::OffToOn(1);
+    else
+        Display(PortErrText);
+}
+
+void addHint(const std::string& line) {
+    if (HintCount > kMaxHints - 1) {
+        Display("Can't load, too many errors");
+        Abort = true;
+        return;
+    }
+    HintText[HintCount] = line;
+    ++HintCount;
+}
+
+// A "[CON" line: runs the named command file, then goes on in this one at its own file, line and
+// section.
+void runNestedFile(const std::string& line) {
+    if (ScriptDepth >= kMostWaitingFiles) {
+        Display("Command files nested too deep, not run: " + line);
+        Abort = true;
+        return;
+    }
+    const int16_t section = SectionType;
+    const int16_t lineNumber = ScriptLine;
+    SaveFileNumber(ScriptFileNum, ScriptFile);
+    FileActive = false;
+    if (!Abort)
+        ProcessCommandFile(line);
+    FileActive = true;
+    const int16_t number = GetFileNumber();
+    if (number != 0) {
+        ScriptFileNum = number;
+        SectionType = section;
+        ScriptLine = lineNumber;
+    }
+}
+
+void dispatchLine(int16_t id, const std::string& line) {
+    const bool building = SaveFileOpen;
+    switch (id) {
+    case kHex:
+        if (platform::upperAscii(line) == "1D FF")
+            resetFromCommandFile();
+        else
+            ProcessDataLine(line);
+        break;
+    case kText:
+        ProcessMixedTextLine(line.empty() ? "[0A][NP]" : line);
+        break;
+    case kLogo:
+        DownloadGraphicsFile(3, line);
+        break;
+    case kBitmap:
+        DownloadGraphicsFile(2, line);
+        break;
+    case kBinary:
+        DownloadGraphicsFile(1, line);
+        break;
+    case kExpect:
+        building ? BuildBinaryFile(2, line) : ExpectCommand(line);
+        break;
+    case kStatus:
+        building ? BuildBinaryFile(3, line) : WaitForStatus(line);
+        break;
+    case kDelay:
+        building ? BuildBinaryFile(1, line) : DelayCommand(line);
+        break;
+    case kWait:
+        WaitCommand(line);
+        break;
+    case kNested:
+        runNestedFile(line);
+        break;
+    case kBoot:
+        building ? BuildBinaryFile(8, line) : DownloadBootFile(line);
+        break;
+    case kFlash:
+        building ? BuildBinaryFile(9, line) : DownloadFlash(line);
+        break;
+    case kBaud:
+        if (building)
+            BuildBinaryFile(5, line);
+        break;
+    case kPrinter:
+    case kPort:
+        break;
+    case kTimeout:
+        if (building)
+            BuildBinaryFile(7, line);
+        else
+            TimeoutPeriod = int32_t{WholeNumber(line)} * 100;
+        break;
+    case kDrive:
+        ActiveDrive = clearedOrLine(line);
+        break;
+    case kPath:
+        ActivePath = clearedOrLine(line);
+        break;
+    case kSave:
+        if (!building)
+            OpenSaveFile(line);
+        break;
+    case kUtility:
+        ProcessUtilityCommand(line, ScriptFileNum);
+        break;
+    case kMessage:
+        Display(line);
+        break;
+    case kGraphics:
+        DownloadGraphicsFile(4, line);
+        break;
+    case kGetData:
+        // A data request has no record of its own in a binary file: it is made as in normal mode.
+        WaitDataCommand(line);
+        if (!Abort)
+            UpdateDataFile(line, responseText());
+        break;
+    case kDataFile:
+        DataFile = GetScriptParameters(1, true, line);
+        break;
+    case kForeignDrive:
+        ForeignDrive = clearedOrLine(line);
+        break;
+    case kApostrophe:
+        ApostropheOn = !line.empty() && platform::upperAscii(line.substr(0, 1)) == "E";
+        break;
+    case kClearHints:
+        HintCount = 0;
+        break;
+    case kHint:
+        addHint(line);
+        break;
+    case kOpos:
+        ProcessOPOSCommand(line);
+        break;
+    default:
+        Display("Warning:  Unknown line in Command File");
+        Display(line);
+        break;
+    }
+}
+
+// Steps of one line read from the file. `lastKnown` is the id of the last header this run
+// recognised, which an unknown header keeps in force.
+void processLine(std::string line, int16_t& lastKnown) {
+    if (!line.empty() && line[0] == '[') {
+        const int16_t id = sectionIdOf(platform::upperAscii(line.substr(0, 4)));
+        if (id == 0)
+            Display("Unknown Section");
+        else
+            lastKnown = id;
+        SectionType = lastKnown;
+        const size_t close = line.find(']');
+        if (close == std::string::npos) {
+            Display("Invalid Section Name");
+            return;
+        }
+        // The blank that separates the header from the rest of its line is not part of the rest.
+        size_t restStart = close + 1;
+        if (restStart < line.size() && line[restStart] == ' ')
+            ++restStart;
+        line.erase(0, restStart);
+        // A header alone only sets the section.
+        if (line.empty())
+            return;
+    }
+    if (!line.empty() && line[0] == '\'')
+        return;
+    if ((line.empty() || line[0] == ' ') && !keepsText(SectionType))
+        return;
+    if (!line.empty())
+        RemoveSpaces(keepsText(SectionType), line);
+    dispatchLine(SectionType, line);
+}
+
+// A filter file in OPOS mode goes to the filter component. False when the file is no filter file
+// and runs as an ordinary command file.
+bool runFilterFile(const std::string& fileName) {
+    const int16_t probe = OpenFile(fileName, kTextInput);
+    if (probe == kFileNotOpened) {
+        Display("Invalid File Name ");
+        Abort = true;
+        ErrorKind = kResultOther;
+        return false;
+    }
+    std::string first;
+    try {
+        if (!downloadFiles().atEnd(probe))
+            first = platform::upperAscii(downloadFiles().readLine(probe));
+    } catch (...) {
+        CloseFile(probe);
+        throw;
+    }
+    CloseFile(probe);
+    if (first.find("'DEF ") == std::string::npos || first.find("HEADER") == std::string::npos)
+        return false;
+
+    if (!FilterDriverFound || !FilterComponent) {
+        FilterComponent = GetRunningFilterComponent();
+        FilterDriverFound = true;
+    }
+    if (SetupForm)
+        SetupForm->CommonBtnOff();
+    setMousePointer(kHourglass);
+    FilterComponent->DownloadBRX(fileName);
+    bool done = false;
+    for (;;) {
+        FilterComponent->GetDownloadComplete(done);
+        if (done || Abort)
+            break;
+        platform::dispatcher().waitFor(kFilterPollMs, [] { return Abort; });
+    }
+    setMousePointer(kDefaultPointer);
+    if (SetupForm)
+        SetupForm->CommonBtnOn(false, 0);
+    return true;
+}
+
+void endOfRun() {
+    if (SaveFileOpen) {
+        CloseFile(SaveFileNum);
+        SaveFileOpen = false;
+    }
+    FileActive = false;
+    PortBusy = false;
+    const std::string name = GetFileName(ScriptFile);
+    if (Abort) {
+        Display("Error or operator requested Cancel.  Closing File ");
+        if (StatusRecordOn)
+            WriteStatusRecord(ErrorKind, name);
+        TimeoutPeriod = 10000;
+        Abort = false;
+        if (SetupForm && SetupForm->cboomBaud() != BaudRate) {
+            Display("Attempt to restore original baud rate");
+            SetPrinterBaud("RESTORE");
+        } else if (!ManualMode) {
+            Display("Attempt to reset printer after error");
+            ProcessDataLine("1D FF");
+        }
+        Abort = true;
+        return;
+    }
+    if (StatusRecordOn)
+        WriteStatusRecord(kResultOk, name);
+    if (platform::equalsIgnoringCase(DeleteAfterRun, "True")) {
+        std::error_code ignored;
+        std::filesystem::remove(platform::Paths::toHost(ScriptFile), ignored);
+    }
+}
+
+} // namespace
+
+void ProcessCommandFile(const std::string& fileName) {
+    bool filterFile = false;
+    std::string recordName = GetFileName(fileName);
+    int16_t file = kFileNotOpened;
+    try {
+        if (ConnectionMode == "OPOS" && fileName.size() >= 3 &&
+            platform::upperAscii(fileName.substr(fileName.size() - 3)) == "BRX") {
+            filterFile = true;
+            if (runFilterFile(fileName))
+                return;
+            filterFile = false;
+        }
+
+        if (!FileActive) {
+            ScriptFile = fileName;
+            if (ScriptPathSet) {
+                GetFinalPath(ScriptFile);
+            } else {
+                ScriptPath = fileName;
+                ScriptPathSet = true;
+            }
+            recordName = GetFileName(ScriptFile);
+            file = OpenFile(ScriptFile, kTextInput);
+            if (file == kFileNotOpened) {
+                Display("Invalid File Name " + ScriptFile);
+                Abort = true;
+            } else {
+                ScriptLine = 0;
+                ScriptFileNum = file;
+                FileActive = true;
+            }
+            ErrorKind = kResultOther;
+        }
+
+        if (file != kFileNotOpened) {
+            int16_t lastKnown = 0;
+            FileTable& files = downloadFiles();
+            // The handlers may move the read position (LOOP NEXT), never the file number.
+            while (!Abort && !files.atEnd(file)) {
+                const std::string line = files.readLine(file);
+                ++ScriptLine;
+                processLine(line, lastKnown);
+            }
+            CloseFile(file);
+            file = kFileNotOpened;
+        }
+        endOfRun();
+    } catch (...) {
+        const std::string error = trappedErrorLine("File Access Error", ": ");
+        if (filterFile) {
+            Display(kFilterUnavailable);
+            setMousePointer(kDefaultPointer);
+        } else {
+            Display(error);
+            Display("Error Processing Script file. File Closed.");
+        }
+        Abort = true;
+        if (file != kFileNotOpened)
+            CloseFile(file);
+        if (SaveFileOpen) {
+            CloseFile(SaveFileNum);
+            SaveFileOpen = false;
+        }
+        if (StatusRecordOn)
+            WriteStatusRecord(kResultStatusMismatch, recordName);
+    }
+}
+
+int16_t SaveFileNumber(int16_t fileNumber, const std::string& filePath) {
+    try {
+        if (ScriptDepth >= 0 && ScriptDepth < kMostWaitingFiles) {
+            ScriptFileStack[ScriptDepth] = fileNumber;
+            ScriptNameStack[ScriptDepth] = filePath;
+            ++ScriptDepth;
+        }
+    } catch (...) {
+        reportTrappedError("Save File Number Error ");
+    }
+    return 0;
+}
+
+int16_t GetFileNumber() {
+    try {
+        if (ScriptDepth < 1 || ScriptDepth > kMostWaitingFiles)
+            return 0;
+        --ScriptDepth;
+        ScriptFile = ScriptNameStack[ScriptDepth];
+        return ScriptFileStack[ScriptDepth];
+    } catch (...) {
+        reportTrappedError("Get File Number Error ");
+        return 0;
+    }
+}

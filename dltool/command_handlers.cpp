@@ -1,0 +1,149 @@
+#include "dltool/command_handlers.h"
+
+#include <array>
+#include <cstdio>
+
+#include "dltool/command_parameters.h"
+#include "dltool/data_lines.h"
+#include "dltool/display.h"
+#include "dltool/dl_globals.h"
+#include "dltool/dl_windows.h"
+#include "dltool/file_handler.h"
+#include "dltool/port_waits.h"
+#include "dltool/timeout_test.h"
+#include "dltool/trapped_error.h"
+#include "platform/paths.h"
+#include "platform/text_util.h"
+
+namespace {
+
+struct BaudRow {
+    const char* text;
+    int16_t listCode;
+    int16_t printerCode;
+};
+
+constexpr std::array<BaudRow, 5> kBaudRows = {{
+    {"115200", 0, 7},
+    {"57600", 1, 6},
+    {"38400", 2, 5},
+    {"19200", 3, 4},
+    {"9600", 4, 3},
+}};
+
+void clearResponseBox() {
+    if (MainForm)
+        MainForm->SetTxtResponse("");
+}
+
+} // namespace
+
+void ExpectCommand(const std::string& line) {
+    try {
+        StatusExpected = line;
+    } catch (...) {
+        reportTrappedError("Expect Command Error ");
+    }
+}
+
+void WaitForStatus(const std::string& line) {
+    try {
+        const std::string word = platform::upperAscii(GetScriptParameters(1, false, line));
+        if (word != "ON" && word != "OFF") {
+            dlcomm::SetAbort();
+            return;
+        }
+        const std::string bytes = GetScriptParameters(2, true, line);
+        const auto count = static_cast<int32_t>(StatusExpected.size() / 3 + 1);
+        dlcomm::WaitForResponse(bytes, count, word == "ON");
+    } catch (...) {
+        reportTrappedError("Wait for Response Error ");
+    }
+}
+
+void WaitDataCommand(const std::string& line) {
+    try {
+        WantCount = 1;
+        ResponseDone = false;
+        ReceiveState = kReceiveCollectText;
+        DataWaitOn = true;
+        clearResponseBox();
+        ProcessDataLine(line);
+        dlcomm::WaitData();
+        DataWaitOn = false;
+        ResponsePending = true;
+        ResponseDone = true;
+    } catch (...) {
+        Display(trappedErrorLine("Error Number ", "  "));
+        Display("Wait Data Error");
+        dlcomm::SetAbort();
+    }
+}
+
+void WaitCommand(const std::string& line) {
+    try {
+        const std::string keyword = line.substr(0, 4);
+        if (keyword == "RCVC") {
+            dlcomm::WaitForResponse(GetScriptParameters(2, true, line), 1, false);
+        } else if (keyword == "RCVT") {
+            const int16_t count = WholeNumber(GetScriptParameters(2, false, line));
+            dlcomm::WaitForResponse(GetScriptParameters(3, true, line), count, false);
+        } else if (keyword == "DSRT") {
+            Display("DSR Not supported with USB - program will hang");
+            return;
+        } else {
+            Display("Unsupported WAIT Command - program will hang");
+        }
+        StopTimeoutTest();
+    } catch (...) {
+        Display(trappedErrorLine("Error Number ", "  "));
+        Display("Wait Command Error");
+        dlcomm::SetAbort();
+    }
+}
+
+void SetPrinterBaud(const std::string& baud) {
+    try {
+        const int16_t code =
+            GetBaudCode(2, platform::upperAscii(baud) == "RESTORE" ? BaudRate : baud);
+        if (Abort)
+            return;
+        ProcessDataLine("1B 5B 7D 1F 02 00 " + std::to_string(code) + " 00 00 " + "00" + " 00 " + "1D FF");
+        DelayCommand("5");
+        if (SetupForm)
+            SetupForm->ComOff();
+    } catch (...) {
+        reportTrappedError("Set PTR Baud Error ");
+    }
+}
+
+int16_t GetBaudCode(int16_t table, const std::string& baud) {
+    try {
+        for (const BaudRow& row : kBaudRows)
+            if (baud == row.text)
+                return table == 1 ? row.listCode : row.printerCode;
+        Display("Invalid baud rate specified");
+        Abort = true;
+        return 0;
+    } catch (...) {
+        reportTrappedError("Get Baud Error ");
+        return 0;
+    }
+}
+
+void OpenSaveFile(const std::string& line) {
+    try {
+        const std::string name = GetScriptParameters(1, true, line);
+        std::remove(platform::Paths::toHost(name).c_str());
+        SaveFileNum = OpenFile(name, kBinaryWrite);
+        if (SaveFileNum == kFileNotOpened) {
+            Display("Error Opening Special Binary File");
+            SaveFileOpen = false;
+            Abort = true;
+            return;
+        }
+        SaveFileOpen = true;
+    } catch (...) {
+        reportTrappedError("Error Opening Save File");
+    }
+}

@@ -1,0 +1,176 @@
+#include "dltool/file_handler.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "dltool/command_handlers.h"
+#include "dltool/command_parameters.h"
+#include "dltool/display.h"
+#include "dltool/dl_globals.h"
+#include "dltool/trapped_error.h"
+#include "platform/date_text.h"
+#include "platform/dispatcher.h"
+#include "platform/paths.h"
+#include "platform/runtime_error.h"
+#include "platform/text_util.h"
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+// One open attempt; false when the file is not there (modes 1 and 2) or the system refuses it.
+bool tryOpen(const std::string& hostPath, int16_t mode, int16_t& number) {
+    namespace fs = std::filesystem;
+    if (mode == kBinaryRead || mode == kTextInput) {
+        std::error_code error;
+        if (!fs::is_regular_file(hostPath, error))
+            return false;
+    }
+    try {
+        number = static_cast<int16_t>(downloadFiles().open(hostPath, mode));
+        return true;
+    } catch (const platform::RuntimeError&) {
+        return false;
+    }
+}
+
+// A label of the status record, padded with blanks to 21 characters.
+std::string label(const std::string& text) {
+    return text + std::string(21 - text.size(), ' ');
+}
+
+} // namespace
+
+FileTable& downloadFiles() {
+    static FileTable files(32767, kFileNotOpened);
+    return files;
+}
+
+int16_t OpenFile(const std::string& fileName, int16_t mode) {
+    try {
+        const std::string hostPath = platform::Paths::toHost(fileName);
+        for (int tries = OpenRetries; tries > 0;) {
+            if (mode < kBinaryRead || mode > kBinaryWrite) {
+                Display("Unknown File Open Command");
+                return kFileNotOpened;
+            }
+            if (int16_t number = kFileNotOpened; tryOpen(hostPath, mode, number))
+                return number;
+            if (--tries == 0)
+                break;
+            platform::dispatcher().pump();
+            Display("Unable to open file, will try again in 1 sec.");
+            DelayCommand("10");
+            // Cancel, before or during the wait, leaves one more attempt.
+            if (Abort)
+                tries = 1;
+        }
+    } catch (...) {
+        Display(trappedErrorLine("Error Opening file: ", ": "));
+        Display(fileName);
+    }
+    return kFileNotOpened;
+}
+
+void CloseFile(int16_t fileNum) {
+    downloadFiles().close(fileNum);
+}
+
+void ReadNextChar(int16_t fileNum, std::string& text) {
+    if (!downloadFiles().atEnd(fileNum))
+        text += downloadFiles().readByte(fileNum);
+}
+
+void UpdateDataFile(const std::string& lineText, const std::string& value) {
+    int16_t number = kFileNotOpened;
+    try {
+        number = OpenFile(DataFile, kTextAppend);
+        if (number == kFileNotOpened) {
+            Abort = true;
+            Display("Error opening Data File");
+            return;
+        }
+        downloadFiles().write(number, platform::nowGeneralDateText() + ", " + DownloadID + ", " + lineText + ", " +
+                                          value + kLineEnd);
+        CloseFile(number);
+    } catch (...) {
+        CloseFile(number);
+        Display(trappedErrorLine("", ": "));
+        Display("Error updating data file");
+    }
+}
+
+void WriteStatusRecord(int16_t result, const std::string& fileName) {
+    int16_t number = kFileNotOpened;
+    try {
+        number = OpenFile(StatusFile, kTextAppend);
+        if (number == kFileNotOpened) {
+            Abort = true;
+            Display("Error opening Status File");
+            return;
+        }
+        int counted = 0;
+        auto write = [&](const std::string& line) { downloadFiles().write(number, line + kLineEnd); };
+        auto writeCounted = [&](const std::string& line) {
+            write(line);
+            ++counted;
+        };
+
+        write("  ");
+        writeCounted(label("DL Status Record:") + platform::nowGeneralDateText());
+        writeCounted(label("DL ID:") + DownloadID);
+        writeCounted(label("File:") + fileName);
+        writeCounted(label("Status:") + (result == kResultOk ? "Download OK" : "Download Fail"));
+        if (result != kResultOk) {
+            if (result == kResultStatusMismatch) {
+                writeCounted(label("Status Expected:") + StatusExpected);
+                writeCounted(label("Status Received:") + StatusReceived);
+            } else if (result == kResultOther) {
+                writeCounted(label("Error:") + "Other");
+            } else if (result == kResultTimeout) {
+                writeCounted(label("Error:") + "Timeout");
+            }
+            writeCounted(label("Script Line:") + std::to_string(ScriptLine));
+            writeCounted("Please Check:");
+            const int hints = std::clamp<int>(HintCount, 0, kMaxHints);
+            for (int k = 0; k < hints; ++k)
+                if (const std::string text = ProcessErrorData(result, HintText[k]); !text.empty())
+                    writeCounted("  " + text);
+        }
+        write(std::to_string(counted) + ".   Status Record Complete.");
+        CloseFile(number);
+    } catch (...) {
+        CloseFile(number);
+        Display(trappedErrorLine("", ": "));
+        Display("Error updating status file");
+    }
+}
+
+std::string ProcessErrorData(int16_t result, const std::string& hint) {
+    try {
+        const size_t open = hint.find('(');
+        if (open == std::string::npos)
+            return "";
+        const size_t close = hint.find(')', open + 1);
+        if (close == std::string::npos)
+            return "";
+        const std::string joined = hint.substr(open + 1, close - open - 1) + "," + hint.substr(close + 1);
+
+        const std::string scope = platform::upperAscii(GetConfigParameters(1, joined));
+        const std::string kind = platform::upperAscii(GetConfigParameters(2, joined));
+        const std::string when = platform::upperAscii(GetConfigParameters(3, joined));
+        const std::string text = GetConfigParameters(4, joined);
+
+        const bool whenMatches = (when == "T" && result == kResultTimeout) ||
+                                 (when == "S" && result == kResultStatusMismatch) ||
+                                 (when == "O" && result == kResultOther);
+        const bool scopeMatches = scope == "ALL" || scope == "VRN" || scope == "EPS" || scope == PrinterModel;
+        const bool opos = ConnectionMode == "OPOS";
+        const bool kindMatches = kind == "A" || (kind == "D" && !opos) || (kind == "I" && opos);
+        return whenMatches && scopeMatches && kindMatches ? text : "";
+    } catch (...) {
+        Display("Error processing error data");
+        Abort = true;
+        return "";
+    }
+}

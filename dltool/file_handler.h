@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "script/file_table.h"
+
+// The download tool's file procedures: the one place where it opens files, the data file that
+// [GET lines update, and the status file that gets one record per command-file run.
+
+// The number OpenFile gives when a file did not open; no open file ever has it.
+inline constexpr int16_t kFileNotOpened = 999;
+
+// The tool's open files. Numbers run from 1 to 32767 and never take kFileNotOpened.
+FileTable& downloadFiles();
+
+// Opens `fileName` (a stored-form path, see platform::Paths) in `mode` (FileOpenMode: 1 binary
+// read, 2 text read, 3 text append, 4 binary write). Modes 1 and 2 need an existing file. A
+// failed attempt is tried again OpenRetries times in all, one second apart, after
+// "Unable to open file, will try again in 1 sec."; Cancel during that wait lets one more attempt
+// follow. No attempt is made when OpenRetries is below 1. Returns the file number, or
+// kFileNotOpened.
+int16_t OpenFile(const std::string& fileName, int16_t mode);
+
+// Closes a file; a number that is not open is left alone.
+void CloseFile(int16_t fileNum);
+
+// Appends the next byte of a file opened in mode 1 to `text`; at the end of the file it does
+// nothing. A number that is not open raises run-time error 52 for the caller's trap.
+void ReadNextChar(int16_t fileNum, std::string& text);
+
+// Appends "<date and time>, <DownloadID>, <lineText>, <value>" and CR LF to DataFile.
+void UpdateDataFile(const std::string& lineText, const std::string& value);
+
+// Appends one status record for a command-file run with the result code (kResultOk, ...) to
+// StatusFile, with the hints of HintText that apply to a failed run.
+void WriteStatusRecord(int16_t result, const std::string& fileName);
+
+// The text to print for one hint "(<scope>,<kind>,<when>)<text>" after a run with `result`, or ""
+// when it does not apply. Scope ALL, VRN, EPS or PrinterModel; kind D (not OPOS), I (OPOS) or
+// A (any); when T (time-out), S (status mismatch) or O (other error). The text ends at its first
+// comma.
+std::string ProcessErrorData(int16_t result, const std::string& hint);

@@ -1,0 +1,248 @@
+#include "dltool/port_waits.h"
+
+#include <functional>
+#include <memory>
+
+#include "dltool/command_parameters.h"
+#include "dltool/data_lines.h"
+#include "dltool/display.h"
+#include "dltool/dl_globals.h"
+#include "dltool/dl_windows.h"
+#include "dltool/receive_handler.h"
+#include "dltool/timeout_test.h"
+#include "dltool/trapped_error.h"
+#include "dltool/usb_port_object.h"
+#include "platform/clock.h"
+#include "platform/dispatcher.h"
+#include "platform/runtime_error.h"
+#include "portmgr/port_table.h"
+#include "ports/port_interface.h"
+
+namespace dlcomm {
+
+namespace {
+
+constexpr int kPort = 1;
+constexpr int32_t kReadBlock = 256;
+// Longest sleep of one pass of a loop; the pass ends sooner when its condition is met or work
+// is posted (a received block, Cancel, a timer tick).
+constexpr int64_t kPassMs = 100;
+
+// Looked up on every pass: the collection may change while a loop yields.
+std::shared_ptr<PortInterface> port() { return UsbPortAt(kPort); }
+
+bool portHasData() {
+    const auto p = port();
+    return p->ReadIsComplete() || p->BlockIsComplete();
+}
+
+// One yield of a loop: serves the window system and posted work, then sleeps until `ready`
+// answers true or `ms` pass.
+void yieldPass(const std::function<bool()>& ready, int64_t ms = kPassMs) {
+    platform::dispatcher().waitFor(ms, ready);
+}
+
+// Arms a read of at least one byte in blocks of up to 256.
+bool armSingleByteRead(PortInterface& p) {
+    p.ReadCount(1);
+    p.BlockCount(kReadBlock);
+    return p.ReadComm(STOP_R_NUM);
+}
+
+void clearResponseBox() {
+    if (MainForm)
+        MainForm->SetTxtResponse("");
+}
+
+} // namespace
+
+void PortReady(const std::string& data) {
+    try {
+        if (data.empty())
+            return;
+        SendData = data;
+        InitializeTimeoutCount();
+        while (!port()->WriteIsComplete()) {
+            if (Abort)
+                return;
+            yieldPass([] { return Abort || port()->WriteIsComplete(); });
+        }
+        const auto p = port();
+        if (!p->WriteComm(data)) {
+            Display(p->LastError());
+            Abort = true;
+        }
+        StopTimeoutTest();
+    } catch (...) {
+        // Nothing reached the printer: the run must not go on as if it had.
+        PortErrText = platform::trappedErrorText("modComm, PortReady ");
+        Display(PortErrText);
+        Abort = true;
+        StopTimeoutTest();
+    }
+}
+
+void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
+    try {
+        clearResponseBox();
+        StatusReceived.clear();
+        ReceiveState = kReceiveCollectText;
+        if (count < 0 || count > 255)
+            throw platform::RuntimeError(platform::kOverflow);
+        WantCount = static_cast<uint8_t>(count);
+        ResponsePending = true;
+        ResponseDone = false;
+
+        ProcessDataLine(data);
+        auto p = port();
+        p->ReadCount(count);
+        p->BlockCount(kReadBlock);
+        if (Abort) {
+            ResponsePending = false;
+            return;
+        }
+        if (!p->ReadComm(STOP_R_NUM)) {
+            Display(p->LastError());
+            Abort = true;
+            ResponsePending = false;
+        }
+        InitializeTimeoutCount();
+        while (ResponsePending) {
+            p = port();
+            if (p->ReadIsComplete()) {
+                ResponsePending = false;
+                GetAndProcessRead(kPort);
+            } else if (p->BlockIsComplete()) {
+                GetAndProcessRead(kPort);
+            } else if (Abort) {
+                ResponsePending = false;
+                p->ReadCount(1);
+                p->BlockCount(1);
+                StopTimeoutTest();
+                SetAbort();
+                return;
+            } else {
+                yieldPass([] { return Abort || portHasData(); });
+            }
+        }
+        StopTimeoutTest();
+        RemoveSpaces(false, StatusReceived);
+        if (checkStatus && StatusReceived != StatusExpected) {
+            ErrorKind = kResultStatusMismatch;
+            Display("Status Error:");
+            Display("Expected - " + StatusExpected);
+            Display("Got - " + StatusReceived);
+            SetAbort();
+        }
+    } catch (...) {
+        Display(trappedErrorLine("", ": "));
+        Display("Wait for Response Error ");
+        StopTimeoutTest();
+        Abort = true;
+    }
+}
+
+void GetAndProcessRead(int16_t index) {
+    try {
+        const std::string data = UsbPortAt(index)->GetReadData();
+        for (char c : data)
+            ProcessReceivedChars(std::string(1, c));
+    } catch (...) {
+        Display(trappedErrorLine("ModCommon, GetAndProcessRead Error", "  "));
+        Abort = true;
+    }
+}
+
+void WaitData() {
+    try {
+        const auto readFailed = [](PortInterface& p) {
+            Display(p.LastError());
+            Abort = true;
+            DataWaitOn = false;
+        };
+        auto p = port();
+        if (!armSingleByteRead(*p)) {
+            readFailed(*p);
+            return;
+        }
+        const platform::Clock& clock = platform::clock();
+        DataWaitPeriod = 1000;
+        int64_t t = clock.nowMs();
+        DataWaitDeadline = t + DataWaitPeriod;
+        while (t < DataWaitDeadline) {
+            p = port();
+            if (Abort) {
+                SetAbort();
+                return;
+            }
+            if (p->ReadIsComplete()) {
+                GetAndProcessRead(kPort);
+                p = port();
+                if (!armSingleByteRead(*p)) {
+                    readFailed(*p);
+                    return;
+                }
+            } else if (p->BlockIsComplete()) {
+                GetAndProcessRead(kPort);
+            } else {
+                t = clock.nowMs();
+                if (t < DataWaitDeadline)
+                    yieldPass([] { return Abort || portHasData(); }, DataWaitDeadline - t);
+            }
+        }
+    } catch (...) {
+        Display(trappedErrorLine("Error Number ", "  "));
+        Display("Wait Data Error");
+        Abort = true;
+        SetAbort();
+    }
+}
+
+void DownloadWaitForResponse(int32_t) {
+    try {
+        auto p = port();
+        if (!armSingleByteRead(*p)) {
+            ResponsePending = false;
+            ResponseDone = false;
+            Display("Download Function Aborted");
+            return;
+        }
+        InitializeTimeoutCount();
+        for (;;) {
+            if (ResponseDone) {
+                ResponsePending = false;
+                ResponseDone = false;
+                StopTimeoutTest();
+                return;
+            }
+            p = port();
+            if (p->ReadIsComplete()) {
+                GetAndProcessRead(kPort);
+                ResponseDone = true;
+            } else if (p->BlockIsComplete()) {
+                GetAndProcessRead(kPort);
+            } else if (Abort) {
+                ResponsePending = false;
+                ResponseDone = false;
+                StopTimeoutTest();
+                Display("Download Function Aborted");
+                return;
+            } else {
+                yieldPass([] { return Abort || portHasData(); });
+            }
+        }
+    } catch (...) {
+        Display(trappedErrorLine("Error Number ", "  "));
+        Display("Download Wait for Response Error");
+        StopTimeoutTest();
+        Abort = true;
+        SetAbort();
+    }
+}
+
+void SetAbort() {
+    Abort = true;
+    PortBusy = false;
+}
+
+} // namespace dlcomm

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The download tool's one write path and the loops in which its sends wait for the printer. The
+// tool drives one USB port, the object at position 1 of PortCollection. Everything runs on the
+// main thread: a loop yields to the window system and posted work on every pass (so Cancel, the
+// time-out test of the main window's timer and the port's received blocks are served while it
+// waits) and ends on its own condition or on Abort.
+//
+// The printer utility's port manager, linked in for its USB procedures, has procedures of the
+// same names; the download tool's live in namespace dlcomm.
+namespace dlcomm {
+
+// Writes `data` to the port in one write, with the time-out test armed while the write may not
+// start. A write that fails shows the port's LastError and sets Abort. Empty data writes nothing.
+void PortReady(const std::string& data);
+
+// Sends a data line (ProcessDataLine) and waits for `count` (0 to 255) reply bytes, which the
+// receive handler shows in the response box and collects in StatusReceived. The wait ends on
+// the count or on Abort (Cancel, the time-out test). With checkStatus, a reply that differs from
+// StatusExpected shows "Status Error:" and stops the run with the status-mismatch result.
+void WaitForResponse(const std::string& data, int32_t count, bool checkStatus);
+
+// Hands what the port at `index` has collected to the receive handler, one byte per call.
+void GetAndProcessRead(int16_t index);
+
+// Collects what the printer sends until DataWaitPeriod (1000 ms) passes without a byte (the
+// receive handler moves DataWaitDeadline for every byte while DataWaitOn is set), or Abort.
+void WaitData();
+
+// Waits for one reply of the flash download: ends once a reply has been taken (the receive
+// handler keeps its last byte in ReplyByte), or on Abort, "Download Function Aborted". The
+// time-out test is armed while it waits, so a printer that never answers ends the wait too.
+void DownloadWaitForResponse(int32_t unused);
+
+// Stops the running work: Abort set, PortBusy cleared.
+void SetAbort();
+
+} // namespace dlcomm

@@ -1,0 +1,56 @@
+#include "dltool/printer_reset.h"
+
+#include <string>
+
+#include "dltool/command_handlers.h"
+#include "dltool/display.h"
+#include "dltool/dl_globals.h"
+#include "dltool/port_waits.h"
+#include "dltool/timeout_test.h"
+#include "dltool/trapped_error.h"
+#include "dltool/usb_port_manager.h"
+#include "dltool/usb_port_object.h"
+#include "portmgr/port_table.h"
+
+void ResetPrinter() {
+    try {
+        CheckPort();
+        InitEventFlags();
+        Abort = false;
+        PortBusy = true;
+        dlcomm::PortReady(std::string("\x1D\xFF", 2));
+        ResetCleanup();
+    } catch (...) {
+        Display(trappedErrorLine("Error ", ": "));
+        Display("Reset Error");
+        Abort = true;
+    }
+}
+
+void ResetCleanup() {
+    try {
+        DelayCommand("08");
+        dlcomm::OnToOff(1);
+        DelayCommand("80");
+        if (dlcomm::OpenPort("USB, P", 1))
+            dlcomm::OffToOn(1);
+        else
+            Display(PortErrText);
+        PortBusy = false;
+        Abort = true;
+    } catch (...) {
+        Display(trappedErrorLine("Error ", ": "));
+        Display("Reset Cleanup Error");
+        Abort = true;
+    }
+}
+
+void CheckPort() {
+    try {
+        UsbPortAt(1);
+    } catch (...) {
+        Display(trappedErrorLine("Error Number ", "  "));
+        Display("Port Error.  Has Port been selected?");
+        Abort = true;
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// The printer reset and the USB link restart that follows every reset and every boot or flash
+// download. A reset drops the printer off the bus, so the port is marked OFF while it restarts
+// and opened again through the USB printer class.
+
+// Sends 1D FF with fresh receive state (Abort cleared first), then ResetCleanup.
+void ResetPrinter();
+
+// Waits 800 ms, marks the port line OFF, waits 8 s, opens the port again and marks the line ON
+// (or shows why it did not open). Always ends with PortBusy cleared and Abort set, so that a
+// command file stops after a reset, a boot or a flash download.
+void ResetCleanup();
+
+// Checks that the USB port object is there: "Port Error.  Has Port been selected?" and Abort
+// when it is not.
+void CheckPort();

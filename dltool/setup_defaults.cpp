@@ -1,0 +1,28 @@
+#include "dltool/setup_defaults.h"
+
+#include "dltool/dl_globals.h"
+#include "platform/paths.h"
+
+std::string ProgramDirectory() {
+    return platform::Paths::programFolder();
+}
+
+void SetDefaultConfiguration() {
+    PortSetting = "USB, PRINTER CLASS, ON";
+    PortOn = true;
+    BaudRate = "115200";
+    FlowControl = "DTR";
+    ConnectionMode = "DIRECT";
+    CompanyName = "VRN";
+    PrinterModel = "";
+    StatusFile = ProgramDirectory() + "\\DLStatus.txt";
+    StatusRecordOn = true;
+    DeleteAfterRun = "False";
+    DownloadID = "IdAll";
+    ManualMode = true;
+    TimeoutPeriod = 25000;
+    ScriptDir = ProgramDirectory();
+    LogoDir = ScriptDir;
+    FlashDir = ScriptDir;
+    BootDir = ScriptDir;
+}

@@ -1,0 +1,80 @@
+// SETU FILO, FILC, FILK: the capture file of a port.
+#include "script/capture_counter.h"
+#include "script/console_line_writer.h"
+#include "script/file_procedures.h"
+#include "script/file_table.h"
+#include "script/parameter_splitter.h"
+#include "script/port_state.h"
+#include "script/utility_steps.h"
+
+std::string EndCapture(int port) {
+    ScriptRecord& record = portRecord(port);
+    std::string name;
+    if (record.CaptureFileNum != 0) {
+        CloseFile(record.CaptureFileNum);
+        name = record.CaptureFileName;
+    }
+    record.CaptureOn = false;
+    record.CaptureFileNum = 0;
+    record.CaptureFileName.clear();
+    return name;
+}
+
+// A capture runs only while its file is open: a name that cannot be completed, numbered or
+// opened leaves the port without a capture, and a capture that was still open is closed first.
+void OpenCaptureFile(int port, const std::string& line) {
+    PortWorkEntry& work = portWork(port);
+    ScriptRecord& record = portRecord(port);
+    EndCapture(port);
+    record.CaptureText.clear();
+    record.RecvCount = 0;
+    if (!GetParameter(3, ' ', true, line)) {
+        DisplayLine("Invalid Parameter in FILO Command");
+        return;
+    }
+    std::string name = ParamResult;
+    if (!GetCompletePath(name, record.ScriptFile)) {
+        DisplayLine("Invalid FILO file name");
+        return;
+    }
+    if (!InsertFileCount(name)) {
+        DisplayLine(FileErrText);
+        return;
+    }
+    // Hex mode captures the raw bytes; text mode appends lines to what the file holds.
+    if (!OpenFile(name, work.RecvHexMode ? kBinaryWrite : kTextAppend)) {
+        DisplayLine(FileErrText);
+        return;
+    }
+    record.CaptureFileNum = FileNum;
+    record.CaptureFileName = name;
+    record.CaptureOn = true;
+}
+
+void CloseCaptureFile(int port) {
+    PortWorkEntry& work = portWork(port);
+    ScriptRecord& record = portRecord(port);
+    work.BlockReadReq = false;
+    work.TimedReadOn = false;
+    record.TimedRecvOn = false;
+    record.HeaderPending = false;
+    const std::string saved = EndCapture(port);
+    if (!saved.empty())
+        DisplayLine("Image saved as " + saved);
+}
+
+void DeleteNextCaptureFile(int port, const std::string& line) {
+    const ScriptRecord& record = portRecord(port);
+    if (!GetParameter(3, ' ', true, line)) {
+        DisplayLine("Invalid Parameter in FILK Command");
+        return;
+    }
+    std::string name = ParamResult;
+    if (name.empty())
+        return; // it would name the script's folder
+    if (!GetCompletePath(name, record.ScriptFile)) {
+        DisplayLine("Invalid FILK file name");
+        return;
+    }
+    DeleteCaptureFile(name, port);
+}

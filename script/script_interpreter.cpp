@@ -1,0 +1,441 @@
+#include "script/script_interpreter.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/runtime_error.h"
+#include "platform/text_util.h"
+#include "portmgr/port_collection.h"
+#include "portmgr/port_line.h"
+#include "script/console_line_writer.h"
+#include "script/download_record.h"
+#include "script/engine_procedures.h"
+#include "script/file_procedures.h"
+#include "script/file_table.h"
+#include "script/line_converters.h"
+#include "script/parameter_splitter.h"
+#include "script/port_state.h"
+#include "script/program_language.h"
+#include "script/response_waits.h"
+#include "script/script_sections.h"
+#include "script/script_support.h"
+#include "script/script_windows.h"
+#include "script/trapped_line.h"
+#include "script/utility_commands.h"
+#include "script/utility_steps.h"
+
+namespace {
+
+// The event mask of a DSR change, watched by a wait line that neither sends nor reads.
+constexpr uint32_t kDsrChangeMask = 16;
+
+const std::string kLogoPrefix("\x1d#", 2);
+const std::string kEmptyTextLine("[0A][NP]");
+
+enum class Next { ReadOn, Return };
+
+bool contains(const std::string& line, const char* word) {
+    return line.find(word) != std::string::npos;
+}
+
+// One call of RunScript on one port.
+class ScriptRun {
+public:
+    explicit ScriptRun(int port)
+        : port_(port), work_(portWork(port)), record_(portRecord(port)) {}
+
+    void run(bool stop, const std::string& fileName) {
+        if (!record_.ScriptOpen && !open(fileName, false))
+            stop = true;
+        if (stop && !endFile())
+            return;
+        for (;;) {
+            if (work_.PortStopFlag || fileTable().atEnd(record_.ScriptFileNum)) {
+                if (!endFile())
+                    return;
+                continue;
+            }
+            std::string line = fileTable().readLine(record_.ScriptFileNum);
+            if (record_.LineNumber == INT32_MAX)
+                throw platform::RuntimeError(platform::kOverflow);
+            ++record_.LineNumber;
+            if (handleLine(line) == Next::Return)
+                return;
+        }
+    }
+
+private:
+    // Opens a script file for reading; it becomes the port's running file. False, with the
+    // port stopped, when it cannot be opened.
+    bool open(const std::string& name, bool nested) {
+        if (!OpenFile(name, kTextInput)) {
+            DisplayLine(FileErrText);
+            work_.PortStopFlag = true;
+            record_.ScriptFileNum = 0;
+            if (!nested)
+                record_.LineNumber = 0;
+            return false;
+        }
+        record_.RecvText.clear();
+        record_.ScriptFileNum = FileNum;
+        record_.LineNumber = 0;
+        record_.ScriptFile = name;
+        record_.ScriptOpen = true;
+        work_.PortStopFlag = false;
+        work_.ScriptActive = true;
+        work_.SecondPortIndex = 0;
+        work_.SecondPortOn = false;
+        if (!nested) {
+            // A skip left over from a script that was cancelled inside a false IF or WHILE
+            // would swallow the new script's lines.
+            record_.SkipMode = false;
+            record_.SkippedWhiles = 0;
+        }
+        return true;
+    }
+
+    // Closes the running file. True when a parent file goes on; false when the script ended.
+    bool endFile() {
+        if (work_.PortStopFlag && !stoppedAtLine_)
+            stoppedAtLine_ = record_.LineNumber;
+        if (record_.ScriptFileNum != 0)
+            CloseFile(record_.ScriptFileNum);
+        record_.ScriptFileNum = 0;
+        if (const std::optional<ParentScript> parent = GetFileNumber(port_)) {
+            record_.ScriptFileNum = parent->FileNum;
+            record_.ScriptFile = parent->ScriptFile;
+            record_.LineNumber = parent->LineNumber;
+            work_.SectionCode = parent->SectionCode;
+            return true;
+        }
+        endScript();
+        return false;
+    }
+
+    void endScript() {
+        EndCapture(port_);
+        if (work_.PortStopFlag)
+            DisplayLine("Error or operator initiated cancel on line " +
+                        displayNumber(stoppedAtLine_.value_or(record_.LineNumber)));
+        record_.ScriptOpen = false;
+        work_.ScriptActive = false;
+        work_.PortStopFlag = true;
+        // A wait for an image from a TCP client that did not end puts its address back here.
+        RestoreTcpAddr(port_);
+        if (isPortNumber(work_.SecondPortIndex))
+            RestoreTcpAddr(work_.SecondPortIndex);
+        UnloadMainFormInAutoMode();
+    }
+
+    void stop() { work_.PortStopFlag = true; }
+
+    Next handleLine(std::string line) {
+        const bool skipping = record_.SkipMode;
+        if (skipping) {
+            if (contains(line, "WHILE"))
+                ++record_.SkippedWhiles;
+            if (contains(line, "ENDF") || contains(line, "ELSE") || contains(line, "ENDW"))
+                record_.SkipMode = false;
+        }
+        // An ELSE statement needs to know whether its line ended a skip.
+        record_.LineEndedSkip = skipping && !record_.SkipMode;
+        if (record_.SkipMode)
+            return Next::ReadOn;
+        if (!line.empty() && line.front() == '[')
+            line = takeHeader(line);
+
+        const int16_t section = work_.SectionCode;
+        const bool plainText = section == kTextSection || section == kMessageSection;
+        if (!plainText && !StripLeadingSpaces(line))
+            DisplayLine("Invalid data line");
+        if (!line.empty() && line.front() == '\'')
+            return Next::ReadOn;
+        const bool takesEmptyLines = plainText || section == kBeepSection ||
+                                     section == kResetSection;
+        if ((line.empty() || line.front() == ' ') && !takesEmptyLines)
+            return Next::ReadOn;
+        if (!line.empty() && !CheckComment(plainText, line))
+            DisplayLine(ParseErrText);
+        return dispatch(section, line);
+    }
+
+    // Selects the section a header line names and gives what follows the header on its line:
+    // the text after the character that follows the first "]".
+    std::string takeHeader(const std::string& line) {
+        const std::string header = platform::upperAscii(line.substr(0, 4));
+        if (const std::optional<int16_t> section = sectionOfHeader(header))
+            work_.SectionCode = *section;
+        else
+            DisplayLine("Unknown Section " + header);
+        const size_t close = line.find(']');
+        if (close == std::string::npos || close + 1 >= line.size())
+            return std::string();
+        return line.substr(close + 2);
+    }
+
+    Next dispatch(int16_t section, const std::string& line) {
+        switch (section) {
+        case kHexSection:
+            if (line.empty())
+                return Next::ReadOn;
+            return queueConverted(ProcessDataLine(line));
+        case kTextSection:
+            return queueConverted(ProcessMixedLine(line.empty() ? kEmptyTextLine : line));
+        case kLogoSection:
+        case kBitmapSection:
+        case kBinarySection:
+            return fileDownload(section, line);
+        case kExpectSection:
+            SetPortString(port_, line);
+            return Next::ReadOn;
+        case kStatusSection:
+            return statusLine(line);
+        case kDelaySection:
+            if (!SetDelay(port_, line))
+                stop();
+            return Next::Return;
+        case kWaitSection:
+            waitLine(line);
+            return Next::Return;
+        case kContinueSection:
+            nestedFile(line);
+            return Next::ReadOn;
+        case kBootSection:
+            return download(line, engineProcedures().BootDownload, work_.BootDlActive,
+                            kBootDownloadNotAvailable, true);
+        case kFlashSection:
+            return flashDownload(line);
+        case kImageBankSection:
+            if (download(line, engineProcedures().ImagerBankDownload, work_.ImageDlActive,
+                         kImageDownloadNotAvailable, true) == Next::ReadOn)
+                return Next::ReadOn;
+            work_.ReadMode = ReadStopMode;
+            return Next::Return;
+        case kUtilitySection:
+            ProcessUtilityCommand(port_, line, record_.ScriptFileNum);
+            return work_.DelayPending ? Next::Return : Next::ReadOn;
+        case kMessageSection:
+            DisplayLine(line);
+            return Next::ReadOn;
+        case kPortSection:
+            ProcPortCmd(port_, line);
+            return Next::ReadOn;
+        case kBeepSection:
+            if (ScriptWindows* windows = scriptWindows())
+                windows->Beep();
+            return Next::ReadOn;
+        case kResetSection:
+            ResetPrinter(port_);
+            return Next::Return;
+        case kProgramSection:
+            if (!ProcessProgLine(port_, line))
+                DisplayLine(ProgErrText);
+            return Next::ReadOn;
+        case kTiffSection:
+            tiffLine(line);
+            return Next::ReadOn;
+        default:
+            return Next::ReadOn;
+        }
+    }
+
+    // Queues the bytes a converter left in ParamResult. A line that does not convert sends
+    // nothing; its reason is shown and the script goes on.
+    Next queueConverted(bool converted) {
+        if (!converted) {
+            DisplayLine(ParseErrText);
+            return Next::ReadOn;
+        }
+        QueueWrite(port_, ParamResult);
+        return Next::Return;
+    }
+
+    // Field `n` of the line, taken to the end of the line; nothing, with the reason shown, when
+    // it cannot be taken or is missing.
+    std::optional<std::string> fieldToEnd(int n, const std::string& line) {
+        if (!GetParameter(n, ' ', true, line)) {
+            DisplayLine(ParseErrText);
+            return std::nullopt;
+        }
+        if (ParamResult.empty()) {
+            DisplayLine("Missing file name in line " + line);
+            return std::nullopt;
+        }
+        return ParamResult;
+    }
+
+    // [LOG and [BMP: a hex slot number and a file name; [BIN: a word and a file name.
+    Next fileDownload(int16_t section, const std::string& line) {
+        std::string prefix;
+        if (section != kBinarySection) {
+            // The slot number: one byte in hex. A slot that does not convert is refused rather
+            // than sent as 00.
+            if (!GetParameter(1, ' ', false, line)) {
+                DisplayLine(ParseErrText);
+                stop();
+                return Next::ReadOn;
+            }
+            const std::string slot = ParamResult;
+            if (!ProcessHexLine(slot)) {
+                DisplayLine(ParseErrText);
+                stop();
+                return Next::ReadOn;
+            }
+            prefix = kLogoPrefix + ParamResult;
+            if (section == kBitmapSection)
+                prefix += '\x1b';
+        }
+        const std::optional<std::string> file = fieldToEnd(2, line);
+        if (!file) {
+            stop();
+            return Next::ReadOn;
+        }
+        const auto& downloadFile = engineProcedures().DownloadFile;
+        if (!downloadFile) {
+            notAvailable(port_, kFileDownloadNotAvailable);
+            return Next::ReadOn;
+        }
+        SetDefaultPath(port_, record_.ScriptFile);
+        if (!downloadFile(port_, false, prefix, *file)) {
+            stop();
+            return Next::ReadOn;
+        }
+        QueueWrite(port_, WaitOutputBytes);
+        work_.FileDlActive = true;
+        return Next::Return;
+    }
+
+    // [BOO and [IMA: the line is the file name. Starts the download and queues its first bytes.
+    Next download(const std::string& line,
+                  const std::function<bool(int, bool, const std::string&)>& procedure,
+                  bool& active, const char* notAvailableLine, bool withDefaultPath) {
+        const std::optional<std::string> file = fieldToEnd(1, line);
+        if (!file) {
+            stop();
+            return Next::ReadOn;
+        }
+        if (!procedure) {
+            notAvailable(port_, notAvailableLine);
+            return Next::ReadOn;
+        }
+        if (withDefaultPath)
+            SetDefaultPath(port_, record_.ScriptFile);
+        if (!procedure(port_, false, *file)) {
+            stop();
+            return Next::ReadOn;
+        }
+        QueueWrite(port_, WaitOutputBytes);
+        active = true;
+        return Next::Return;
+    }
+
+    Next flashDownload(const std::string& line) {
+        if (download(line, engineProcedures().FlashDownload, work_.FlashDlActive,
+                     kFlashDownloadNotAvailable, false) == Next::ReadOn)
+            return Next::ReadOn;
+        if (ExpectedCount != 0) {
+            QueueReply(port_, ExpectedCount, ExpectedCount, ReadStopMode);
+            work_.StatusCheckPending = false;
+        }
+        return Next::Return;
+    }
+
+    Next statusLine(const std::string& line) {
+        if (!SetResponseCheck(port_, line)) {
+            DisplayLine("Invalid Wait for Response Command");
+            return Next::ReadOn;
+        }
+        work_.SendBuffer = WaitOutputBytes;
+        if (WaitOutputBytes.empty()) {
+            DisplayLine("Invalid Wait for Response Command");
+            return Next::Return;
+        }
+        work_.WritePending = true;
+        if (ExpectedCount != 0) {
+            WaitReadMode = STOP_R_NUM;
+            QueueReply(port_, ExpectedCount, WaitBlockCount, WaitReadMode);
+            work_.StatusCheckPending = true;
+        }
+        return Next::Return;
+    }
+
+    // A wait line acts on the second port while the script's second-port mode is on.
+    void waitLine(const std::string& line) {
+        const int target = work_.SecondPortOn ? work_.SecondPortIndex : port_;
+        PortWorkEntry& wait = portWork(target);
+        WaitOutputBytes.clear();
+        ProcessWaitCmd(target, line);
+        wait.SendBuffer = WaitOutputBytes;
+        if (!WaitOutputBytes.empty()) {
+            wait.WritePending = true;
+            if (ExpectedCount != 0) {
+                QueueReply(target, ExpectedCount, WaitBlockCount, WaitReadMode);
+                wait.StatusCheckPending = false;
+            }
+        } else if (ExpectedCount != 0) {
+            // Nothing to send: the read is armed, and unless a second port is being waited
+            // for, its reply is taken in as unasked data while the script goes on.
+            QueueReply(target, ExpectedCount, WaitBlockCount, WaitReadMode);
+            wait.StatusCheckPending = false;
+            wait.ReadActive = work_.SecondPortOn;
+        } else if (!PortCollection.item(target)->EventWatchStartedOk(kDsrChangeMask)) {
+            DisplayLine("Invalid Wait for Response Command");
+        }
+    }
+
+    // [CON: the named file runs next, then this one goes on after the line.
+    void nestedFile(const std::string& line) {
+        if (!GetParameter(1, ' ', true, line)) {
+            DisplayLine(ParseErrText);
+            stop();
+            return;
+        }
+        std::string name = ParamResult;
+        if (!GetCompletePath(name, record_.ScriptFile)) {
+            DisplayLine(FileErrText);
+            stop();
+            return;
+        }
+        const ParentScript parent{record_.ScriptFileNum, record_.ScriptFile, record_.LineNumber,
+                                  work_.SectionCode};
+        if (!PutFileNumber(port_, parent)) {
+            DisplayLine("Too many nested script files: " + name);
+            stop();
+            return;
+        }
+        open(name, true);
+    }
+
+    void tiffLine(const std::string& line) {
+        const EngineProcedures& procedures = engineProcedures();
+        if (!procedures.ProcessTiffFile || !procedures.TiffErrText) {
+            notAvailable(port_, kImageToolsNotAvailable);
+            return;
+        }
+        if (!procedures.ProcessTiffFile(port_, line)) {
+            DisplayLine(procedures.TiffErrText());
+            stop();
+        }
+    }
+
+    const int port_;
+    PortWorkEntry& work_;
+    ScriptRecord& record_;
+    // The line of the file in which the script was stopped, for the cancel message.
+    std::optional<int32_t> stoppedAtLine_;
+};
+
+} // namespace
+
+void RunScript(int port, bool stop, const std::string& fileName) {
+    try {
+        ScriptRun(port).run(stop, fileName);
+    } catch (...) {
+        DisplayLine(trappedLine("File Access Error", ": ", true));
+        if (isPortNumber(port))
+            portWork(port).PortStopFlag = true;
+    }
+}
+
+void InstallScriptInterpreter() { engineProcedures().RunScript = RunScript; }

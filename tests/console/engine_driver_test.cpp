@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "console/engine_driver.h"
+#include "platform/qt/qt_dispatcher.h"
+#include "portmgr/port_collection.h"
+#include "portmgr/port_table.h"
+#include "script/engine_pass.h"
+#include "script/engine_procedures.h"
+#include "script/port_state.h"
+#include "script/script_support.h"
+#include "tests/script/engine_fixture.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/fake_status_list.h"
+
+namespace {
+
+// The engine on the real event loop, driven by EngineDriver, with a fake port as port 1.
+class EngineDriverTest : public ::testing::Test {
+protected:
+    static constexpr int kWaitMs = 10000;
+
+    EngineDriverTest() {
+        resetEngineState();
+        platform::setDispatcher(&dispatcher);
+        PortCfg.assign({"COM1, 115200, DTR, ON"});
+        NumPorts = 1;
+        PortCollection.add("COM1", port, 1);
+    }
+    ~EngineDriverTest() override {
+        resetEngineState();
+        platform::setDispatcher(nullptr);
+    }
+
+    // Lets the driver run until it has gone to sleep; the passes made so far.
+    int64_t settle() {
+        dispatcher.waitFor(150, nullptr);
+        return driver.passes();
+    }
+
+    bool waitUntil(const std::function<bool()>& done) { return dispatcher.waitFor(kWaitMs, done); }
+
+    platform::QtDispatcher dispatcher;
+    EngineDriver driver{dispatcher};
+    std::shared_ptr<testsupport::FakePort> port = std::make_shared<testsupport::FakePort>();
+    testsupport::CapturedConsole console;
+};
+
+TEST_F(EngineDriverTest, AnIdleEngineSleepsUntilASendWakesIt) {
+    driver.start();
+    const int64_t settled = settle();
+    EXPECT_GT(settled, 0);
+    dispatcher.waitFor(300, nullptr);
+    EXPECT_EQ(driver.passes(), settled) << "the idle engine kept making passes";
+
+    // What a send does: queue the bytes, then wake the engine through the dispatcher.
+    QueueWrite(1, "\x1d\x49");
+    dispatcher.wake();
+    EXPECT_TRUE(waitUntil([&] { return port->writes.size() == 1; }));
+    EXPECT_EQ(port->writes.front(), "\x1d\x49");
+
+    const int64_t afterSend = settle();
+    dispatcher.waitFor(300, nullptr);
+    EXPECT_EQ(driver.passes(), afterSend);
+}
+
+TEST_F(EngineDriverTest, RunningWorkIsLookedAfterWithoutAWakeButWithoutSpinning) {
+    // A delay moves nothing until it ends and nothing wakes the engine meanwhile: the driver
+    // comes back to it every millisecond.
+    driver.start();
+    settle();
+    const int64_t before = driver.passes();
+    ASSERT_TRUE(SetDelay(1, "2"));
+    dispatcher.wake();
+    EXPECT_TRUE(waitUntil([] { return !portWork(1).DelayPending; }));
+    const int64_t during = driver.passes() - before;
+    EXPECT_GT(during, 1);
+    EXPECT_LT(during, 5000) << "the driver spun while the delay ran";
+}
+
+TEST_F(EngineDriverTest, AHeldEngineMakesNoPassesAndGoesOnWhenReleased) {
+    driver.start();
+    settle();
+    {
+        const EngineHold hold;
+        QueueWrite(1, "\x10\x04\x01");
+        dispatcher.wake();
+        dispatcher.waitFor(200, nullptr);
+        EXPECT_TRUE(port->writes.empty());
+    }
+    // No wake: the driver looks again while the engine is held.
+    EXPECT_TRUE(waitUntil([&] { return port->writes.size() == 1; }));
+}
+
+TEST_F(EngineDriverTest, APassIsNeverReenteredFromAWaitInsideIt) {
+    // A script step that waits serves the event loop: the driver's timer and the wake-ups that
+    // come meanwhile must not start another pass inside it.
+    int depth = 0;
+    int deepest = 0;
+    int calls = 0;
+    engineProcedures().RunScript = [&](int p, bool, const std::string&) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        ++calls;
+        dispatcher.wake();
+        dispatcher.waitFor(30, nullptr);
+        if (calls >= 3)
+            portWork(p).ScriptActive = false;
+        --depth;
+    };
+    driver.start();
+    portWork(1).ScriptActive = true;
+    dispatcher.wake();
+    EXPECT_TRUE(waitUntil([&] { return !portWork(1).ScriptActive; }));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(deepest, 1);
+}
+
+} // namespace

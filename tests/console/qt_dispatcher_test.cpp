@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/qt/qt_dispatcher.h"
+
+namespace {
+
+int64_t threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+}
+
+int64_t wallMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+class QtDispatcherTest : public ::testing::Test {
+protected:
+    QtDispatcherTest() { platform::setDispatcher(&dispatcher); }
+    ~QtDispatcherTest() override { platform::setDispatcher(nullptr); }
+
+    platform::QtDispatcher dispatcher;
+};
+
+TEST_F(QtDispatcherTest, WorkPostedFromOtherThreadsRunsOnTheMainThreadInPostingOrder) {
+    constexpr int kThreads = 4;
+    constexpr int kPostsEach = 250;
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::vector<int>> seen(kThreads);
+    int offThread = 0;
+    int listened = 0;
+    dispatcher.setWorkListener([&] { ++listened; });
+
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < kPostsEach; ++i)
+                dispatcher.post([&, t, i] {
+                    if (std::this_thread::get_id() != mainThread)
+                        ++offThread;
+                    seen[static_cast<size_t>(t)].push_back(i);
+                });
+        });
+    const auto total = [&] {
+        size_t n = 0;
+        for (const auto& s : seen)
+            n += s.size();
+        return n;
+    };
+    EXPECT_TRUE(dispatcher.waitFor(10000, [&] { return total() == kThreads * kPostsEach; }));
+    for (auto& poster : posters)
+        poster.join();
+    dispatcher.pump();
+
+    EXPECT_EQ(offThread, 0);
+    for (const auto& s : seen) {
+        ASSERT_EQ(s.size(), static_cast<size_t>(kPostsEach));
+        for (int i = 0; i < kPostsEach; ++i)
+            EXPECT_EQ(s[static_cast<size_t>(i)], i);
+    }
+    EXPECT_GT(listened, 0);
+    dispatcher.setWorkListener(nullptr);
+}
+
+TEST_F(QtDispatcherTest, WaitsSleepInsteadOfSpinning) {
+    // A wait with no condition and one whose condition stays false: both take their whole time,
+    // and a thread that spun through it would use about as much CPU time as wall time.
+    const std::function<bool()> never = [] { return false; };
+    for (const std::function<bool()>* done : {static_cast<const std::function<bool()>*>(nullptr), &never}) {
+        const int64_t wallStart = wallMs();
+        const int64_t cpuStart = threadCpuMs();
+        EXPECT_FALSE(dispatcher.waitFor(400, done ? *done : std::function<bool()>()));
+        const int64_t wall = wallMs() - wallStart;
+        const int64_t cpu = threadCpuMs() - cpuStart;
+        EXPECT_GE(wall, 400);
+        EXPECT_LT(cpu, wall / 2) << "the wait used " << cpu << " ms of CPU in " << wall << " ms";
+    }
+}
+
+TEST_F(QtDispatcherTest, APostFromAnotherThreadEndsTheWaitAtOnce) {
+    std::atomic<bool> flag{false};
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        dispatcher.post([&] { flag = true; });
+    });
+    const int64_t start = wallMs();
+    EXPECT_TRUE(dispatcher.waitFor(20000, [&] { return flag.load(); }));
+    EXPECT_LT(wallMs() - start, 10000);
+    poster.join();
+}
+
+TEST_F(QtDispatcherTest, WaitsNestInsidePostedWork) {
+    // Posted work that waits itself sees work posted meanwhile run inside its wait, and the
+    // outer wait still ends when the outer work is done.
+    std::vector<std::string> order;
+    dispatcher.post([&] {
+        order.push_back("outer start");
+        dispatcher.post([&] { order.push_back("inner"); });
+        EXPECT_TRUE(dispatcher.waitFor(5000, [&] { return order.back() == "inner"; }));
+        dispatcher.pump(); // a pump inside a wait inside posted work
+        order.push_back("outer end");
+    });
+    EXPECT_TRUE(dispatcher.waitFor(5000, [&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"outer start", "inner", "outer end"}));
+}
+
+TEST_F(QtDispatcherTest, WorkThatPostsMoreWorkDoesNotHoldThePump) {
+    int runs = 0;
+    bool stop = false;
+    std::function<void()> again = [&] {
+        ++runs;
+        if (!stop)
+            dispatcher.post(again);
+    };
+    dispatcher.post(again);
+    dispatcher.pump();
+    EXPECT_GE(runs, 1);
+    stop = true;
+    dispatcher.waitFor(50, nullptr);
+}
+
+} // namespace

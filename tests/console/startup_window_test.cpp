@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "console/console_send.h"
+#include "console/console_window.h"
+#include "console/engine_driver.h"
+#include "console/startup_window.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_dispatcher.h"
+#include "portmgr/port_factory.h"
+#include "portmgr/startup_ini.h"
+#include "tests/portmgr/scripted_port.h"
+#include "tests/script/engine_fixture.h"
+#include "tests/sim/sim_printer.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scoped_env.h"
+#include "tests/console/qt_printing.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kIdentity("\x1d\x49\x40\x27", 4);
+const std::string kModel("_SIMULATOR TP-80\0", 17);
+const QString kModelShown = QStringLiteral("_SIMULATOR TP-80 (00) ");
+
+// A four-digit port (TCP port texts carry four digits) on which the printer listens.
+uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const auto candidate = static_cast<uint16_t>(3100 + (::getpid() * 37 + attempt * 11) % 6000);
+        if (printer.listenTcp(candidate) == candidate)
+            return candidate;
+    }
+    return 0;
+}
+
+// The program's start-up on the real event loop, in a program folder of its own.
+class StartupTest : public ::testing::Test {
+protected:
+    static constexpr int kWaitMs = 15000;
+
+    StartupTest() {
+        resetEngineState();
+        platform::Paths::setProgramName("pelcor");
+        platform::setDispatcher(&dispatcher);
+        AutoMode = false;
+        AutoModeText.clear();
+        CmdFromHistory = false;
+    }
+    ~StartupTest() override {
+        stop();
+        resetEngineState();
+        setPortMaker(nullptr);
+        platform::setDispatcher(nullptr);
+    }
+
+    // Loads the start-up window with `commandLine`, as the program does.
+    void start(const std::string& commandLine = {}) {
+        startup = std::make_unique<frmStartup>(driver, commandLine,
+                                               [this](int code) { exitCodes.push_back(code); });
+        setMainWindowServices(startup.get());
+        startup->Form_Load();
+    }
+
+    // Closes the windows (the console first), as a new start would find things.
+    void stop() {
+        startup.reset();
+        setMainWindowServices(nullptr);
+    }
+
+    bool waitUntil(const std::function<bool()>& done, int ms = kWaitMs) {
+        return dispatcher.waitFor(ms, done);
+    }
+
+    // The console, once the start-up tick has shown it; the wait fails the test otherwise.
+    frmMain& console() {
+        EXPECT_TRUE(waitUntil([&] { return startup->mainForm() != nullptr; }));
+        return *startup->mainForm();
+    }
+
+    QStringList portLines() {
+        QStringList lines;
+        for (int i = 0; i < console().lstPorts->count(); ++i)
+            lines << console().lstPorts->item(i)->text();
+        return lines;
+    }
+
+    QString statusText() {
+        QStringList items;
+        for (int i = 0; i < console().lstStatus->count(); ++i)
+            items << console().lstStatus->item(i)->text();
+        return items.join(QLatin1Char('|'));
+    }
+
+    void sendCommand(const QString& command, const QString& count) {
+        console().cboCommand->setEditText(command);
+        console().txtInCount->setText(count);
+        console().btnSend->click();
+    }
+
+    void writeStartupIni(const std::string& text) { home.write("Startup.ini", text); }
+
+    testsupport::TempFolder home;
+    testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
+    platform::QtDispatcher dispatcher;
+    EngineDriver driver{dispatcher};
+    std::unique_ptr<frmStartup> startup;
+    std::vector<int> exitCodes;
+};
+
+TEST_F(StartupTest, PortsComeUpAndTheConsoleShowsThePrintersReplyUntilExit) {
+    sim::SimPrinter printer;
+    printer.addRule(kIdentity, kModel);
+    const uint16_t port = listenOnFourDigitPort(printer);
+    ASSERT_NE(port, 0);
+    writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
+
+    start();
+    frmMain& window = console();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.lblVersion->text().left(9), QStringLiteral("Version  "));
+    EXPECT_TRUE(waitUntil([&] { return printer.connections() == 1; }));
+    EXPECT_EQ(portLines(), QStringList{QStringLiteral("TCP, 127.0.0.1, %1, ON").arg(port)});
+    EXPECT_EQ(window.selectedPort(), 1);
+
+    sendCommand(QStringLiteral("1D 49 40 27"), QStringLiteral("17"));
+    EXPECT_TRUE(waitUntil([&] { return window.txtResponse->toPlainText() == kModelShown; }))
+        << window.txtResponse->toPlainText().toStdString() << " / " << statusText().toStdString();
+    EXPECT_EQ(printer.received(), kIdentity);
+    EXPECT_EQ(statusText(), QString());
+
+    // The response box clears, and with it the port's received text.
+    window.btnClearResponse->click();
+    EXPECT_TRUE(window.txtResponse->toPlainText().isEmpty());
+    EXPECT_TRUE(portRecord(1).RecvText.empty());
+
+    window.btnExit->click();
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(StartupTest, APortThatFailsToOpenIsOffAndTheReasonIsShown) {
+    uint16_t port = 0;
+    {
+        sim::SimPrinter gone;
+        port = listenOnFourDigitPort(gone);
+        ASSERT_NE(port, 0);
+    }
+    writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
+    start();
+    frmMain& window = console();
+    EXPECT_EQ(portLines(), QStringList{QStringLiteral("TCP, 127.0.0.1, %1, OFF").arg(port)});
+    EXPECT_EQ(statusText(), QStringLiteral("Port: 1.  TCP Connect Error: 10061"));
+
+    // The engine runs all the same: a send to the port is refused with a reason.
+    sendCommand(QStringLiteral("1D 49 40 27"), QString());
+    EXPECT_EQ(statusText().split(QLatin1Char('|')).last(), QStringLiteral("Port  1 is Off"));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(StartupTest, DoubleClickingAPortSwitchesItOnAndOff) {
+    std::vector<std::shared_ptr<ScriptedPort>> made;
+    setPortMaker([&](PortKind) {
+        made.push_back(std::make_shared<ScriptedPort>());
+        return made.back();
+    });
+    writeStartupIni("[Communication]\r\nCOM1=115200, DTR, OFF\r\nCOM2=9600, XON, OFF\r\n");
+    start();
+    frmMain& window = console();
+    ASSERT_EQ(made.size(), 2u);
+
+    window.lstPorts->setCurrentRow(1);
+    window.lstPorts_DblClick();
+    EXPECT_EQ(portLines(), (QStringList{QStringLiteral("COM1, 115200, DTR, OFF"),
+                                        QStringLiteral("COM2, 9600, XON, ON")}));
+    EXPECT_EQ(window.selectedPort(), 2);
+    EXPECT_EQ(made[1]->calls.front(), "OpenComm COM2");
+
+    window.lstPorts_DblClick();
+    EXPECT_EQ(portLines().at(1), QStringLiteral("COM2, 9600, XON, OFF"));
+    EXPECT_EQ(made[1]->calls.back(), "CloseComm");
+
+    made[0]->openSucceeds = false;
+    window.lstPorts->setCurrentRow(0);
+    window.lstPorts_DblClick();
+    EXPECT_EQ(portLines().at(0), QStringLiteral("COM1, 115200, DTR, OFF"));
+    EXPECT_EQ(statusText(), QStringLiteral("Port: 1.  Open failed: 2"));
+}
+
+TEST_F(StartupTest, AutoModeSendsTheScriptNamedOnTheCommandLineOrInStartupIni) {
+    setPortMaker([](PortKind) { return std::make_shared<ScriptedPort>(); });
+    const std::string folder = home.path();
+    struct Case {
+        std::string commandLine;
+        std::string autoModeOption;
+        std::string script; // the script that runs; "" for none
+    };
+    const std::vector<Case> cases = {
+        {"", "", ""},
+        {"demo script.txt", "", folder + "/demo script.txt"},
+        {"   demo.txt", "other.txt", folder + "/demo.txt"},
+        {"", "auto.txt", folder + "/auto.txt"},
+        {"/scripts/x.txt", "", "/scripts/x.txt"},
+        {"C:\\scripts\\x.txt", "", "C:\\scripts\\x.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine + " / " + c.autoModeOption);
+        std::vector<std::string> scripts;
+        engineProcedures().RunScript = [&](int port, bool, const std::string& name) {
+            if (!name.empty())
+                scripts.push_back(name);
+            portWork(port).ScriptActive = false;
+        };
+        writeStartupIni("[Communication]\r\nCOM1=115200, DTR, ON\r\n" +
+                        (c.autoModeOption.empty() ? std::string()
+                                                  : "[OTHER]\r\nAUTOMODE=" + c.autoModeOption + "\r\n"));
+        start(c.commandLine);
+        console();
+        // The auto-mode tick comes once, a second after the start.
+        EXPECT_TRUE(waitUntil([&] { return !startup->tmrAutoMode.isActive(); }));
+        dispatcher.waitFor(100, nullptr);
+        EXPECT_EQ(scripts, c.script.empty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{c.script});
+        if (!c.script.empty()) {
+            EXPECT_TRUE(startup->mainForm()->fraScript->shown());
+        }
+        stop();
+        resetEngineState();
+        AutoMode = false;
+        AutoModeText.clear();
+    }
+}
+
+TEST_F(StartupTest, AResetPrinterTurnsTheSerialPortOffAndTheWatchdogBringsItBack) {
+    testsupport::PtyPair pty;
+    sim::SimPrinter printer;
+    printer.addRule(kIdentity, kModel);
+    printer.servePty(pty.masterFd());
+    home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
+    writeStartupIni("[Communication]\r\nCOM1=115200, DTR, ON\r\n");
+    start();
+    frmMain& window = console();
+    ASSERT_EQ(portLines(), QStringList{QStringLiteral("COM1, 115200, DTR, ON")});
+
+    window.btnReset->click();
+    // The engine writes from the event loop: the test waits while serving it.
+    EXPECT_TRUE(waitUntil([&] { return printer.received() == std::string("\x1d\xff", 2); }));
+    EXPECT_TRUE(waitUntil([&] { return portLines().at(0).endsWith(QStringLiteral("OFF")); }));
+    EXPECT_TRUE(waitUntil([&] { return portLines().at(0).endsWith(QStringLiteral("ON")); }));
+    EXPECT_EQ(statusText(), QStringLiteral("COM1 open"));
+
+    sendCommand(QStringLiteral("1D 49 40 27"), QStringLiteral("17"));
+    EXPECT_TRUE(waitUntil([&] { return window.txtResponse->toPlainText() == kModelShown; }))
+        << statusText().toStdString();
+}
+
+TEST_F(StartupTest, CommandsSentFromTheCommandBoxGoIntoItsHistoryOnce) {
+    setPortMaker([](PortKind) { return std::make_shared<ScriptedPort>(); });
+    writeStartupIni("[Communication]\r\nCOM1=115200, DTR, ON\r\n");
+    start();
+    frmMain& window = console();
+
+    // A typed command goes in without its comment; picked from the history and sent again, or
+    // typed again as it stands there, it is not added a second time.
+    CmdFromHistory = true; // the command box had the focus
+    sendCommand(QStringLiteral("1D 49 40 27 ' identity"), QStringLiteral("17"));
+    window.cboCommand->setCurrentIndex(0);
+    CmdFromHistory = true;
+    sendCommand(window.cboCommand->currentText(), QStringLiteral("17"));
+    CmdFromHistory = true;
+    sendCommand(QStringLiteral("1D 49 40 27"), QStringLiteral("17"));
+    ASSERT_EQ(window.cboCommand->count(), 1);
+    EXPECT_EQ(window.cboCommand->itemText(0), QStringLiteral("1D 49 40 27"));
+    EXPECT_FALSE(CmdFromHistory);
+
+    // Picking it again brings its count back.
+    window.txtInCount->clear();
+    window.cboCommand_Click(0);
+    EXPECT_EQ(window.txtInCount->text(), QStringLiteral("17"));
+}
+
+TEST_F(StartupTest, TheSecondaryPortIsTheFirstServerLineAndTheSelectionStays) {
+    setPortMaker([](PortKind) { return std::make_shared<ScriptedPort>(); });
+    writeStartupIni("[Communication]\r\nCOM1=115200, DTR, ON\r\nCOM2=9600, XON, OFF\r\n"
+                    "SECONDARY=SERVER, 127.0.0.1, 9000, OFF\r\n");
+    start();
+    frmMain& window = console();
+    ASSERT_EQ(portLines().size(), 3);
+    EXPECT_EQ(window.selectedPort(), 1);
+
+    int16_t secondary = 0;
+    startup->GetSetIndex(true, secondary);
+    EXPECT_EQ(secondary, 3);
+    EXPECT_EQ(window.selectedPort(), 1);
+
+    secondary = 0;
+    startup->GetSetIndex(false, secondary);
+    EXPECT_EQ(secondary, 0);
+    EXPECT_EQ(statusText(), QString());
+
+    // Without a server line the number stays as it was and the console says so.
+    PortCfg.assign({"COM1, 115200, DTR, ON"});
+    NumPorts = 1;
+    startup->UpdatePortDisp();
+    secondary = 5;
+    startup->GetSetIndex(true, secondary);
+    EXPECT_EQ(secondary, 5);
+    EXPECT_EQ(statusText(), QStringLiteral("No defined TCP Port"));
+    EXPECT_EQ(window.selectedPort(), 1);
+}
+
+TEST_F(StartupTest, AKwPageAskedForBySuPrintersIniIsReportedAsMissingOnce) {
+    home.write("SUPrinters.ini", "[KWTYPE]\r\nKW=kwload\r\n");
+    start();
+    frmMain& window = console();
+    for (int i = 0; i < 2; ++i) {
+        window.activateWindow();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&window, &activate);
+    }
+    EXPECT_EQ(statusText(), QStringLiteral("KW page not available"));
+    EXPECT_FALSE(KwMode);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dispatcher.h"
+#include "ports/serial_port.h"
+#include "script/engine_pass.h"
+#include "script/port_state.h"
+#include "script/script_interpreter.h"
+#include "tests/script/engine_fixture.h"
+#include "tests/sim/sim_printer.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kStatusRequest("\x1d\x72\x01", 3);
+const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
+
+// Scripts run by the engine on real time against a simulated printer behind a pty that stands
+// for COM1.
+class ScriptOverPty : public ::testing::Test {
+protected:
+    // Generous: it only catches a hang, never measures speed.
+    static constexpr int kWaitMs = 10000;
+
+    ScriptOverPty() {
+        resetEngineState();
+        InstallScriptInterpreter();
+        home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
+        printer.servePty(pty.masterFd());
+    }
+    ~ScriptOverPty() override {
+        if (PortCollection.contains("COM1"))
+            PortCollection.item(1)->CloseComm();
+        resetEngineState();
+        printer.stop();
+    }
+
+    bool openPort() {
+        auto port = std::make_shared<clsRS232>();
+        if (!port->OpenComm("COM1"))
+            return false;
+        PortCfg.assign({"COM1, 115200, DTR, ON"});
+        NumPorts = 1;
+        PortCollection.add("COM1", port, 1);
+        return true;
+    }
+
+    // Runs the script on port 1 until it has ended; false when it still runs after kWaitMs.
+    bool runScript(const std::string& path) {
+        RunScript(1, false, path);
+        return platform::dispatcher().waitFor(kWaitMs, [] {
+            RunEnginePass();
+            return !portWork(1).ScriptActive;
+        });
+    }
+
+    testsupport::TempFolder home;
+    testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
+    testsupport::PtyPair pty;
+    sim::SimPrinter printer;
+    testsupport::CapturedConsole console;
+};
+
+TEST_F(ScriptOverPty, AScriptChecksStatusAsksIdentityAndPrintsThroughANestedFile) {
+    printer.addRule(kStatusRequest, "\x06");
+    printer.addRule(kIdentityRequest, std::string("_SIM\0", 5));
+    ASSERT_TRUE(openPort());
+    home.write("ticket.txt", "[UTI\nLOOP 2\n[TEX] Line\n[UTI\nLOOP NEXT\n");
+    const std::string main = home.write("main.txt",
+                                        "[EXP\n06\n"
+                                        "[UTI\nSETU RHEX\n"
+                                        "[STA\nON 1D 72 01\n"
+                                        "[UTI\nSETU RTXT\nRESP CLEA\n"
+                                        "[WAI\nRCVT (5) 1D 49 40 27\n"
+                                        "[PRO\nSHOW RESP =\"\" =\"\" =\"\"\n"
+                                        "[HEX\n1B 40\n"
+                                        "[CON\nticket.txt\n"
+                                        "[MES] done\n");
+
+    ASSERT_TRUE(runScript(main));
+    const std::string expected =
+        kStatusRequest + kIdentityRequest + "\x1b\x40" + "Line\n" + "Line\n";
+    EXPECT_TRUE(printer.waitForReceived(expected.size(), kWaitMs));
+    EXPECT_EQ(printer.received(), expected);
+    EXPECT_EQ(console.list.items, (std::vector<std::string>{"_SIM (00)", "done"}));
+    EXPECT_FALSE(portRecord(1).ScriptOpen);
+}
+
+TEST_F(ScriptOverPty, AStatusMismatchEndsTheScriptBeforeItsNextLine) {
+    printer.addRule(kStatusRequest, "\x15");
+    ASSERT_TRUE(openPort());
+    const std::string main = home.write("main.txt",
+                                        "[EXP\n06\n[UTI\nSETU RHEX\n[STA\nON 1D 72 01\n"
+                                        "[HEX\n1B 40\n");
+
+    ASSERT_TRUE(runScript(main));
+    EXPECT_EQ(printer.received(), kStatusRequest);
+    EXPECT_EQ(console.list.items,
+              (std::vector<std::string>{"Status Error15",
+                                        "Error or operator initiated cancel on line  6"}));
+}
+
+} // namespace
