@@ -41,9 +41,6 @@ public:
     int selected() const { return selected_; }
     // The status lines, oldest first.
     const std::vector<std::string>& statusLines() const { return status_; }
-    // True while a change is under way (a dialog is up or a port is being opened).
-    bool busy() const { return busy_; }
-
     // The user picks entry `index` of the list; refused (false) while a change is under way.
     bool Pick(int index);
 
@@ -93,5 +90,5 @@ private:
     std::vector<std::string> entries_;
     int selected_ = -1;
     std::vector<std::string> status_;
-    bool busy_ = false;
+    bool busy_ = false; // a change is under way (a dialog is up or a port is being opened)
 };

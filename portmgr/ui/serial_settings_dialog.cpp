@@ -7,10 +7,10 @@
 #include "platform/runtime_error.h"
 #include "portmgr/dialog_values.h"
 #include "portmgr/ui/latin1_text.h"
+#include "script/console_line_writer.h"
 
 using portmgr_ui::bytesOf;
 using portmgr_ui::latin1;
-#include "script/console_line_writer.h"
 
 namespace {
 

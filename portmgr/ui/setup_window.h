@@ -16,8 +16,6 @@ class frmSetup : public QDialog, private SetupDialogs {
 public:
     explicit frmSetup(QWidget* parent = nullptr);
 
-    const PortSetupEditor& editor() const { return editor_; }
-
     // Event handlers, as the controls call them.
     void lstComDevice_DblClick();
     void lstPortStatus_DblClick();

@@ -211,11 +211,12 @@ TEST_F(PortSetupTest, TheTcpClientIsOneDeviceWhateverItsAddress) {
     start({"COM1, 115200, DTR, OFF", "TCP, 192.168.0.20, 9001, OFF"}, 2);
     editor.Pick(1);
 
-    // An edit writes the port without a blank; a new first character is the same device.
-    confirmTcp("10.0.0.9", "9200");
+    // An edit writes the port without a blank; an address that begins differently is still
+    // the same device.
+    confirmTcp("localhost", "9200");
     editor.EditSelected();
-    EXPECT_EQ(editor.entries()[1], "TCP, 10.0.0.9,9200, OFF");
-    EXPECT_EQ(TcpAddr, "10.0.0.9");
+    EXPECT_EQ(editor.entries()[1], "TCP, localhost,9200, OFF");
+    EXPECT_EQ(TcpAddr, "localhost");
     EXPECT_EQ(TcpPort, "9200");
 
     // Adding Ethernet again at the limit changes the address as well.
@@ -443,14 +444,13 @@ TEST_F(PortSetupTest, NothingElseRunsWhileAPortOpens) {
         editor.RemoveConfiguration();
         editor.SwitchOff();
         wroteBack = editor.WriteBack();
-        EXPECT_TRUE(editor.busy());
     });
 
     editor.SwitchOn();
 
     EXPECT_FALSE(picked);
     EXPECT_FALSE(wroteBack);
-    EXPECT_FALSE(editor.busy());
+    EXPECT_TRUE(editor.Pick(0));
     EXPECT_EQ(editor.entries(), (Lines{"COM1, 115200, DTR, OFF", "TCP, 127.0.0.1, 9100, ON"}));
     EXPECT_EQ(portAt(2).calls, Lines{"OpenComm 127.0.0.1, 9100"});
     EXPECT_EQ(NumPorts, 2);
