@@ -21,7 +21,9 @@
 #include "portmgr/port_manager.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
+#include "portmgr/ui/setup_window.h"
 #include "script/console_line_writer.h"
+#include "script/engine_pass.h"
 #include "script/port_state.h"
 #include "script/response_box.h"
 #include "script/trapped_line.h"
@@ -107,6 +109,7 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     btnCancel = button(fraExecute, "Cancel", 125, 26, 110, 32);
     btnReset = button(fraExecute, "Reset Printer", 240, 26, 110, 32);
     btnClearStatus = button(fraExecute, "Clear Status", 10, 70, 110, 32);
+    btnSetup = button(fraExecute, "Setup", 125, 70, 110, 32);
 
     fraStatus = frame(this, "Status", 96, 302, 420, 288);
     lstStatus = place<QListWidget>(fraStatus, 10, 24, 400, 254);
@@ -126,6 +129,7 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     connect(btnCancel, &QPushButton::clicked, [this] { btnCancel_Click(); });
     connect(btnReset, &QPushButton::clicked, [this] { btnReset_Click(); });
     connect(btnClearStatus, &QPushButton::clicked, [this] { btnClearStatus_Click(); });
+    connect(btnSetup, &QPushButton::clicked, [this] { btnSetup_Click(); });
     connect(btnClearResponse, &QPushButton::clicked, [this] { btnClearResponse_Click(); });
     connect(Command14, &QPushButton::clicked, [this] { Command14_Click(); });
     connect(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
@@ -296,6 +300,21 @@ void frmMain::btnCancel_Click() { CancelAllPorts(); }
 void frmMain::btnReset_Click() { ResetSelectedPrinter(selectedPort()); }
 
 void frmMain::btnClearStatus_Click() { lstStatus->clear(); }
+
+void frmMain::btnSetup_Click() {
+    try {
+        {
+            const EngineHold hold;
+            frmSetup setup(this);
+            setup.exec();
+        }
+        fillPortList();
+        if (lstPorts->count() > 0)
+            lstPorts->setCurrentRow(0);
+    } catch (...) {
+        // The port list stays as it was.
+    }
+}
 
 void frmMain::btnClearResponse_Click() {
     txtResponse->clear();

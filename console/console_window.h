@@ -71,6 +71,9 @@ public:
     void btnCancel_Click();
     void btnReset_Click();
     void btnClearStatus_Click();
+    // Shows the port setup window modally, the engine held meanwhile, and then lists the port
+    // table again with its first line selected.
+    void btnSetup_Click();
     void btnClearResponse_Click();
     void Command14_Click();
     void Command1_Click();
@@ -93,6 +96,7 @@ public:
     QPushButton* btnCancel;
     QPushButton* btnReset;
     QPushButton* btnClearStatus;
+    QPushButton* btnSetup;
     QGroupBox* fraStatus;
     QListWidget* lstStatus;
     QLabel* lblResponse;
