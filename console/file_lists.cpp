@@ -69,7 +69,8 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {}
 void FileList::setPath(const QString& path) {
     path_ = cleanFolder(path);
     clear();
-    addItems(QDir(path_).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    const QStringList patterns = pattern_.isEmpty() ? QStringList() : QStringList(pattern_);
+    addItems(QDir(path_).entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase));
 }
 
 QString FileList::fileName() const {

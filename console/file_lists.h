@@ -35,17 +35,21 @@ private:
     QString path_;
 };
 
-// The files of one folder, sorted by name without regard to case.
+// The files of one folder, sorted by name without regard to case; with a pattern set, only the
+// files whose names match it, without regard to case ("*.txt").
 class FileList : public QListWidget {
 public:
     explicit FileList(QWidget* parent = nullptr);
 
     QString path() const { return path_; }
     void setPath(const QString& path);
+    // Takes effect at the next setPath.
+    void setPattern(const QString& pattern) { pattern_ = pattern; }
 
     // The chosen file's name; "" when none is chosen.
     QString fileName() const;
 
 private:
     QString path_;
+    QString pattern_;
 };

@@ -170,6 +170,14 @@ std::string ProfileIni::getString(const std::string& section, const std::string&
     }
 }
 
+std::string ProfileIni::readBack(const std::string& value, size_t bufferSize) {
+    try {
+        return cut(cleanValue(value), bufferSize);
+    } catch (...) {
+        return {};
+    }
+}
+
 std::vector<std::pair<std::string, std::string>> ProfileIni::sectionEntries(const std::string& section) const {
     std::vector<std::pair<std::string, std::string>> entries;
     try {

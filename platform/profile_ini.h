@@ -32,6 +32,11 @@ public:
                           const std::string& defaultValue,
                           size_t bufferSize = kIniBufSize) const;
 
+    // What getString returns for a key that was written with `value`: trimmed, one pair of
+    // enclosing quotes dropped, at most bufferSize - 1 characters. Lets a writer see before
+    // writing whether a value would read back as it was meant.
+    static std::string readBack(const std::string& value, size_t bufferSize = kIniBufSize);
+
     // The keys and values of a section in file order (trimmed, quotes dropped, not cut).
     // Lines without '=' and comment lines are skipped. Empty when the section is missing.
     std::vector<std::pair<std::string, std::string>> sectionEntries(const std::string& section) const;

@@ -132,6 +132,15 @@ TEST(ProfileIni, WrittenValueReadsBack) {
     ASSERT_TRUE(ini.writeString("port", "name", "COM2"));
     EXPECT_EQ(ini.getString("PORT", "NAME", "NONE"), "COM2");
     EXPECT_EQ(ini.getString("Port", "Baud", "NONE"), "9600");
+
+    // readBack foretells what a read of a written value gives.
+    for (const std::string& value : {std::string("  padded  "), std::string("\"quoted, whole\""),
+                                     std::string("'single'"), std::string("\"open"), kLong}) {
+        ASSERT_TRUE(ini.writeString("Port", "Value", value));
+        EXPECT_EQ(ini.getString("Port", "Value", "NONE"), ProfileIni::readBack(value)) << value;
+    }
+    EXPECT_EQ(ProfileIni::readBack("\"quoted, whole\""), "quoted, whole");
+    EXPECT_EQ(ProfileIni::readBack(kLong).size(), 149u);
 }
 
 TEST(ProfileIni, WriteSectionReplacesOnlyThatSection) {
