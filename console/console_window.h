@@ -2,13 +2,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QGroupBox>
 #include <QWidget>
 
 #include "console/status_widgets.h"
-#include "imaging/ui/qt_image_windows.h"
+#include "imaging/ui/console_picture.h"
 #include "script/script_windows.h"
 
 class DirectoryList;

@@ -16,12 +16,15 @@ QString latin1(const std::string& bytes) {
 }
 
 // A window that unloads is let go of at once and deleted by the event loop, after the handler
-// that closed it has returned.
+// that closed it has returned; the next use makes a new one.
 template <typename Form>
 Form& load(std::unique_ptr<Form>& form) {
     if (!form) {
         form = std::make_unique<Form>();
-        form->onUnload = [&form] { form.release()->deleteLater(); };
+        form->onUnload = [&form, loaded = form.get()] {
+            if (form.get() == loaded)
+                form.release()->deleteLater();
+        };
     }
     return *form;
 }

@@ -5,18 +5,10 @@
 #include <vector>
 
 #include "imaging/image_windows.h"
+#include "imaging/ui/console_picture.h"
 
 class frmImage;
 class frmTags;
-
-// The console's picture, as the image tools fill it.
-class ConsolePicture {
-public:
-    virtual ~ConsolePicture() = default;
-    // Loads the picture `blankBitmap`, then `bitmap`, and brings the picture into sight. Raises
-    // the run-time error of a picture that cannot be loaded.
-    virtual void ShowPicture(const std::string& blankBitmap, const std::string& bitmap) = 0;
-};
 
 // The windows of the image tools on Qt: the console's picture, the image window frmImage and
 // the tag window frmTags. Each window is made on first use and stays loaded until it is closed;

@@ -153,13 +153,17 @@ TEST_F(ImageWindow, CloseUnloadsTheWindowAndTheNextUseMakesItAgain) {
 
     first->btnExit->click();
     EXPECT_EQ(windows.imageForm(), nullptr);
-    imaginguitest::deleteClosedWindows();
-    EXPECT_TRUE(first.isNull());
 
     // Made again with its design layout, which the MICR text does not change.
     runLine("MICR SHOW cheque.tif");
     frmImage* second = windows.imageForm();
     ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first.data());
+    // The unloaded window, closed once more before it is gone, leaves the new one alone.
+    first->close();
+    EXPECT_EQ(windows.imageForm(), second);
+    imaginguitest::deleteClosedWindows();
+    EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->size(), QSize(774, 360));
     EXPECT_EQ(second->Image1->geometry(), QRect(16, 8, 745, 297));
