@@ -88,8 +88,10 @@ TEST_F(ParallelPort, RequestSizesFollowTheBlockSize) {
 TEST_F(ParallelPort, DataAvailableTakesABlockWithoutCountingIt) {
     port.ReadTotalTimeoutConstant(20); // reads end soon with what came
     ASSERT_TRUE(port.SetCommTimeouts());
-    startCycle(4, 4);
+    // Sent before the read is asked for, so that a slow machine cannot let the short read end
+    // empty first.
     ASSERT_TRUE(printer.send("AB"));
+    startCycle(4, 4);
     ASSERT_TRUE(eventually([&] { return port.DataAvailable(); }));
     EXPECT_TRUE(port.ReadStopped());
     EXPECT_EQ(port.GetReadData(), "AB");

@@ -1,0 +1,309 @@
+#include "console/readout/config_readout.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "console/readout/config_list_writer.h"
+#include "console/readout/definition_language.h"
+#include "console/readout/image_layout.h"
+#include "console/readout/printer_models.h"
+#include "console/readout/readout_state.h"
+#include "platform/paths.h"
+#include "platform/profile_ini.h"
+#include "platform/text_util.h"
+#include "portmgr/port_switching.h"
+#include "portmgr/port_table.h"
+#include "script/engine_pass.h"
+#include "script/engine_procedures.h"
+#include "script/file_procedures.h"
+#include "script/file_table.h"
+#include "script/line_converters.h"
+#include "script/port_state.h"
+#include "script/program_numbers.h"
+#include "script/script_support.h"
+#include "script/trapped_line.h"
+
+namespace {
+
+const char* const kIdentityQuery = "1D 49 40 27";
+const char* const kVersionQuery = "1D 49 40 A3";
+constexpr int32_t kIdentityReplyLength = 17;
+constexpr int32_t kVersionReplyLength = 6;
+// The version in the received text: four characters after the reply's leading control byte,
+// which the text shows as " (xx) ".
+constexpr size_t kVersionStart = 6;
+constexpr size_t kVersionLength = 4;
+
+const char* const kReceivedImage = "nvTemp.dat";
+const char* const kNormalisedImage = "tmpNVRAM.dat";
+
+std::string programFile(const char* name) {
+    return platform::Paths::programFolder() + "\\" + name;
+}
+
+bool isRegularFile(const std::string& storedPath) {
+    std::error_code error;
+    const std::string host = platform::Paths::toHost(storedPath);
+    return !host.empty() && std::filesystem::is_regular_file(host, error);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    const std::string hostA = platform::Paths::toHost(a);
+    const std::string hostB = platform::Paths::toHost(b);
+    std::error_code error;
+    return hostA == hostB || std::filesystem::equivalent(hostA, hostB, error);
+}
+
+platform::ProfileIni definitionFile() {
+    return platform::ProfileIni(platform::Paths::toHost(ConfigDefFile));
+}
+
+// A definition-file value that came back empty or with the length of the default "NONE".
+bool valueMissing(const std::string& value) { return value.empty() || value.size() == 4; }
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The bytes of a hex command line; nothing, with ParseErrText shown, when it does not convert.
+std::optional<std::string> commandBytes(const char* line) {
+    if (!ProcessDataLine(line))
+        return std::nullopt;
+    return ParamResult;
+}
+
+std::string wholeFile(int number) {
+    return fileTable().read(number, static_cast<size_t>(fileTable().length(number)));
+}
+
+// The files a read-out step has open; whatever is still open when it ends is closed. Closing a
+// file twice is harmless, since file numbers are never handed out again.
+class OpenFileSet {
+public:
+    OpenFileSet() = default;
+    OpenFileSet(const OpenFileSet&) = delete;
+    OpenFileSet& operator=(const OpenFileSet&) = delete;
+    ~OpenFileSet() {
+        for (const int number : numbers_)
+            CloseFile(number);
+    }
+    int keep(int number) {
+        numbers_.push_back(number);
+        return number;
+    }
+
+private:
+    std::vector<int> numbers_;
+};
+
+} // namespace
+
+ConfigReadOut::ConfigReadOut(std::function<ConfigReadOutWindow&()> configInForm)
+    : configInForm_(std::move(configInForm)) {}
+
+void ConfigReadOut::show(const std::string& text) { DisplayConfigLine(window(), text); }
+
+void ConfigReadOut::btnConfiguration_Click() {
+    try {
+        window().ClearStatus();
+        if (!PortReady(ConfigPort)) {
+            show(PortErrText);
+            return;
+        }
+        if (window().SaveTicked()) {
+            const EngineHold modal;
+            window().ShowSaveFileDialog();
+        }
+        portWork(ConfigPort).PortStopFlag = false;
+        if (!ConfigDefFile.empty()) {
+            if (!ConfigQzFile.empty()) {
+                ProcessConfigFile(ConfigPort, true);
+                return;
+            }
+        } else if (!checkPrinter()) {
+            return;
+        }
+        startFetch();
+    } catch (...) {
+        show(trappedLine("frmConfigIn, btnConfiguration Error: ", " "));
+        if (!(isPortNumber(ConfigPort) && portWork(ConfigPort).ConfigReadPending))
+            putFlowBack(ConfigPort);
+    }
+}
+
+// The identity and version checks of a read-out opened without a definition file; on success
+// ConfigDefFile names the model's definition file.
+bool ConfigReadOut::checkPrinter() {
+    const std::optional<std::string> identityQuery = commandBytes(kIdentityQuery);
+    if (!identityQuery) {
+        show(ParseErrText);
+        return false;
+    }
+    if (!WriteReadOk(*identityQuery, kIdentityReplyLength, false, ConfigPort)) {
+        show("Error. Abort printing configuration");
+        return false;
+    }
+    const std::string identity = platform::upperAscii(portRecord(ConfigPort).RecvText);
+    if (!contains(identity, platform::upperAscii(ConfigPrinterName))) {
+        show("Printer selection / connection mismatch.");
+        show("Selected printer type must match attached printer");
+        return false;
+    }
+
+    const std::optional<std::string> versionQuery = commandBytes(kVersionQuery);
+    if (!versionQuery) {
+        show(ParseErrText);
+        return false;
+    }
+    if (!WriteReadOk(*versionQuery, kVersionReplyLength, false, ConfigPort))
+        return false;
+    const ConfigPrinterModel* model = FindConfigPrinterModel(ConfigPrinterName);
+    if (!model) {
+        show("Unknown Printer Model");
+        return false;
+    }
+    const std::string& reply = portRecord(ConfigPort).RecvText;
+    const std::string version =
+        reply.size() > kVersionStart ? reply.substr(kVersionStart, kVersionLength) : "";
+    if (version < model->minimumVersion) {
+        show("Function not supported on this version of the firmware.");
+        show(std::string("Requires version") + model->minimumVersion + " or greater");
+        return false;
+    }
+    // Chosen only once the firmware passed: a later press skips the checks.
+    ConfigDefFile = programFile(model->definitionFile);
+    return true;
+}
+
+// Switches an XON line to DTR and starts the fetch script. When no call back is to come, the
+// flow control is put back at once.
+void ConfigReadOut::startFetch() {
+    // A switch still outstanding (its call back not yet come) stays as it is.
+    if (!FlowSwitched && contains(platform::upperAscii(ConfigPortLine), "XON")) {
+        FlowSwitched = true;
+        if (!ToggleFlowCtrlOk(ConfigPortLine, ConfigPort)) {
+            show("Unable to set flow control to DTR");
+            FlowSwitched = false;
+            return;
+        }
+    }
+    startFetchScript();
+    if (!portWork(ConfigPort).ConfigReadPending)
+        putFlowBack(ConfigPort);
+}
+
+void ConfigReadOut::startFetchScript() {
+    const std::string named = definitionFile().getString("QZTYPE", "QZFILE", "NONE");
+    if (named == "NONE") {
+        show("Error in NVR configuration file");
+        return;
+    }
+    show("Delay of 5-10 seconds to input printer configuration");
+    std::string script = named;
+    if (!GetCompletePath(script, ConfigDefFile)) {
+        show("Invalid File Name");
+        return;
+    }
+    if (!isRegularFile(script)) {
+        show("Invalid file specification in the ini file");
+        return;
+    }
+    if (!ProcessTextFile(ConfigPort, script))
+        show("Error getting printer configuration");
+}
+
+// Puts an XON line back after its fetch; false, with the reason shown, when that fails.
+bool ConfigReadOut::putFlowBack(int port) {
+    if (!FlowSwitched)
+        return true;
+    FlowSwitched = false;
+    if (ToggleFlowCtrlOk(ConfigPortLine, port))
+        return true;
+    show("Unable to set flow control to XON");
+    return false;
+}
+
+void ConfigReadOut::ProcessConfigFile(int port, bool /*stop*/) {
+    OpenFileSet files;
+    try {
+        if (!putFlowBack(port))
+            return;
+        const std::string imageFile =
+            ConfigQzFile.empty() ? programFile(kReceivedImage) : ConfigQzFile;
+        if (!CheckPath(ConfigDefFile)) {
+            show("Invalid file specification - " + ConfigDefFile);
+            return;
+        }
+        const std::string normalisedFile = FullPath + kNormalisedImage;
+        portWork(ConfigPort).PortStopFlag = false;
+        window().ClearStatus();
+        const bool normalised =
+            sameFile(imageFile, normalisedFile) || writeNormalisedImage(imageFile, normalisedFile);
+        if (!normalised)
+            return;
+
+        int saveFileNum = 0;
+        if (window().SaveTicked()) {
+            if (!OpenFile(ConfigSaveFile, kTextAppend)) {
+                show(FileErrText);
+                return;
+            }
+            saveFileNum = files.keep(FileNum);
+        }
+        if (!OpenFile(normalisedFile, kBinaryRead)) {
+            show(FileErrText);
+            return;
+        }
+        const int imageNum = files.keep(FileNum);
+        std::string image = wholeFile(imageNum);
+        CloseFile(imageNum);
+        runDefinitionLines(saveFileNum, std::move(image));
+    } catch (...) {
+        show(trappedLine("frmConfigIn, ProcessConfigFile Error: ", ": "));
+    }
+}
+
+bool ConfigReadOut::writeNormalisedImage(const std::string& imageFile,
+                                         const std::string& normalisedFile) {
+    OpenFileSet files;
+    if (!OpenFile(imageFile, kBinaryRead)) {
+        show(FileErrText);
+        return false;
+    }
+    const int in = files.keep(FileNum);
+    const std::string received = wholeFile(in);
+    if (!OpenFile(normalisedFile, kBinaryWrite)) {
+        show(FileErrText);
+        return false;
+    }
+    const int out = files.keep(FileNum);
+    fileTable().write(out, NormaliseConfigImage(received));
+    return true;
+}
+
+void ConfigReadOut::runDefinitionLines(int saveFileNum, std::string image) {
+    const platform::ProfileIni ini = definitionFile();
+    const std::string numLines = ini.getString("NVRAM", "NumLines", "NONE");
+    if (valueMissing(numLines)) {
+        show("Configuration File Error");
+        return;
+    }
+    ConfigDefinitions definitions([this]() -> ConfigReadOutWindow& { return window(); },
+                                  ConfigPort, saveFileNum, std::move(image));
+    const int32_t count = literalNumber(numLines);
+    for (int64_t n = 1; n <= count; ++n) {
+        const std::string line = ini.getString("NVRAM", "NV" + std::to_string(n), "NONE");
+        if (valueMissing(line)) {
+            show("Error in print configuration file");
+            return;
+        }
+        definitions.ProcessConfigEntry(line);
+    }
+}
+
+void InstallConfigReadOut(ConfigReadOut& readOut) {
+    engineProcedures().ProcessConfigFile = [&readOut](int port, bool stop) {
+        readOut.ProcessConfigFile(port, stop);
+    };
+}
