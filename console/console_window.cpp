@@ -14,6 +14,9 @@
 
 #include "console/console_send.h"
 #include "console/file_lists.h"
+#include "imaging/tiff_lines.h"
+#include "imaging/tiff_state.h"
+#include "imaging/ui/picture_box.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
 #include "platform/text_util.h"
@@ -65,8 +68,11 @@ ViewFrame::ViewFrame(const QString& title, QWidget* parent) : QGroupBox(title, p
 void ViewFrame::setLeft(int twips) {
     left_ = twips;
     move(twips / kTwipsPerPixel, y());
-    // A frame moved off the window's left edge is out of sight whatever its width.
+    // A frame moved off the window's left edge is out of sight whatever its width; a frame
+    // brought in comes in front of any other at its place.
     setVisible(twips >= 0);
+    if (twips >= 0)
+        raise();
 }
 
 frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(endProcess)) {
@@ -124,6 +130,15 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     Command14 = button(this, "On", 612, 518, 60, 28);
     Command1 = button(this, "Off", 676, 518, 60, 28);
     btnExit = button(this, "Exit", 800, 556, 90, 32);
+
+    fraImage = new ViewFrame(QStringLiteral("Image"), this);
+    fraImage->setGeometry(96, 44, 420, 250);
+    fraImage->setAutoFillBackground(true);  // it lies over the views
+    fraImage->setLeft(ViewFrame::kHiddenLeft);
+    Image1 = place<PictureBox>(fraImage, 10, 24, 400, 216);
+    Image1->setKeepAspectRatio(true);
+    Image1->hide();
+    Image1->onDoubleClick = [this] { Image1_DblClick(); };
 
     connect(btnSend, &QPushButton::clicked, [this] { btnSend_Click(); });
     connect(btnCancel, &QPushButton::clicked, [this] { btnCancel_Click(); });
@@ -299,7 +314,11 @@ void frmMain::btnCancel_Click() { CancelAllPorts(); }
 
 void frmMain::btnReset_Click() { ResetSelectedPrinter(selectedPort()); }
 
-void frmMain::btnClearStatus_Click() { lstStatus->clear(); }
+void frmMain::btnClearStatus_Click() {
+    lstStatus->clear();
+    Image1->hide();
+    fraImage->setLeft(ViewFrame::kHiddenLeft);
+}
 
 void frmMain::btnSetup_Click() {
     try {
@@ -380,4 +399,21 @@ void frmMain::filSelect_Click() {
 void frmMain::filSelect_DblClick() {
     Send();
     btnSend->setFocus();
+}
+
+void frmMain::ShowPicture(const std::string& blankBitmap, const std::string& bitmap) {
+    Image1->LoadPicture(blankBitmap);
+    Image1->LoadPicture(bitmap);
+    Image1->show();
+    fraImage->setLeft(ViewFrame::kShownLeft);
+}
+
+void frmMain::Image1_DblClick() {
+    try {
+        const int port = selectedPort();
+        if (port != 0 && !ShowTNailFile(port))
+            DisplayLine(TiffErrText);
+    } catch (...) {
+        DisplayLine(trappedLine("frmMain, Image DBClick Error", ": "));
+    }
 }

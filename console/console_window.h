@@ -2,17 +2,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QGroupBox>
 #include <QWidget>
 
 #include "console/status_widgets.h"
+#include "imaging/ui/console_picture.h"
 #include "script/script_windows.h"
 
 class DirectoryList;
 class DriveList;
 class FileList;
+class PictureBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -41,7 +44,9 @@ private:
 // status list, the response box and the buttons that send, cancel and reset. Its controls carry
 // the system's names and are reached by other windows through MainForm. Closing it (Exit) ends
 // the program at once.
-class frmMain : public QWidget, public ScriptWindows {
+// Its picture Image1 shows a TIFF's first image when a script asks for it; the picture's frame
+// comes into sight over the views while the picture is shown, and Clear Status takes it away.
+class frmMain : public QWidget, public ScriptWindows, public ConsolePicture {
 public:
     // `endProcess` ends the program with the exit code it is given.
     explicit frmMain(std::function<void(int)> endProcess);
@@ -66,6 +71,9 @@ public:
     void SetPortListIndex(int index) override;
     void Beep() override;
 
+    // What the image tools ask of the window: Image1 loaded and brought into sight.
+    void ShowPicture(const std::string& blankBitmap, const std::string& bitmap) override;
+
     // Event handlers, as the controls call them.
     void btnSend_Click();
     void btnCancel_Click();
@@ -84,6 +92,7 @@ public:
     void DirSelect_Change();
     void filSelect_Click();
     void filSelect_DblClick();
+    void Image1_DblClick();
 
     // Controls.
     QLabel* lblTitle;
@@ -116,6 +125,8 @@ public:
     QLabel* lblFileName;
     QLineEdit* txtFile;
     QPushButton* btnExit;
+    ViewFrame* fraImage;
+    PictureBox* Image1;
 
     // The response counts of the command history, one per item of cboCommand.
     std::vector<int32_t> HistoryCounts;
