@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -215,12 +216,20 @@ TEST_F(ConsolePanelTest, AFolderEntryReopensWhereTheUserLastBrowsed) {
 
 TEST_F(ConsolePanelTest, APrintersFileEntryReplacesThePanelAndPerformsItsFirstEntry) {
     frmMain& w = open();
+    QPushButton* const firstPrinter = w.btnMain[0];
+    QPushButton* const firstSubFunction = w.btnSub[0];
     w.btnMain[2]->click();
     w.btnSub[5]->click();
     ASSERT_EQ(w.btnMain.count(), 1);
     EXPECT_EQ(w.btnMain[0]->text(), QStringLiteral("Other"));
     EXPECT_TRUE(w.btnMain[0]->isVisibleTo(&w));
     EXPECT_EQ(w.btnSub.count(), 1);
+    // Element 0 of each family is kept; the others are gone once the clicks have been handled.
+    EXPECT_EQ(w.btnMain[0], firstPrinter);
+    EXPECT_EQ(w.btnSub[0], firstSubFunction);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.PicPrntrs->findChildren<QPushButton*>().size(), 2);
+    EXPECT_EQ(w.PicPrntrs->findChildren<QLabel*>().size(), 1);
     EXPECT_EQ(w.SelectedPrinterName, "Other");
     EXPECT_EQ(view(), "commands");
     EXPECT_EQ(w.fraCommands->title(), QStringLiteral("Other Commands"));
@@ -287,6 +296,25 @@ TEST_F(ConsolePanelTest, SubFunctionFaultsAreShownOnTheConsole) {
     // A folder entry without a file type offers scripts.
     EXPECT_EQ(w.filSelect->pattern(), QStringLiteral("*.txt"));
     EXPECT_EQ(items(w.filSelect), QStringList{QStringLiteral("e.txt")});
+}
+
+TEST_F(ConsolePanelTest, APrinterWithoutSubFunctionsPerformsNone) {
+    home.write("SUPrinters.ini", std::string("[Printers]\r\nNumButtons=2,Idle,M410\r\nIdle=0,none\r\n"
+                                             "M410=1,M410Cmd\r\n") +
+                                     "M410Cmd=Commands,M410 Commands,m410.ini,,cmd.bmp\r\n");
+    frmMain& w = open();
+    EXPECT_EQ(w.SelectedPrinterName, "Idle");
+    EXPECT_EQ(view(), "commands");
+    EXPECT_EQ(w.lstCmds->count(), 0);
+    w.btnMain[1]->click();
+    EXPECT_EQ(w.lstCmds->count(), 2);
+    // Selecting it again performs no sub-function of another printer; the view stays.
+    w.btnMain[0]->click();
+    EXPECT_EQ(w.SelectedPrinterName, "Idle");
+    EXPECT_TRUE(shownSubFunctions().empty());
+    EXPECT_EQ(view(), "commands");
+    EXPECT_EQ(w.fraCommands->title(), QStringLiteral("M410 Commands"));
+    EXPECT_EQ(statusText(), QString());
 }
 
 TEST_F(ConsolePanelTest, WithoutAPrintersFileTheCommandViewStays) {
