@@ -7,7 +7,8 @@
 #
 # Everything lives in build/demo/, the program folder of this run: Startup.ini (a TCP client line
 # to 127.0.0.1:9101 and COM1), devices.ini (COM1 = the pseudo-terminal of the simulated serial
-# printer) and the demo script. The simulated printers are stopped when pelcor ends.
+# printer), the demo script, and the printer panel's SUPrinters.ini with a command list. The
+# simulated printers are stopped when pelcor ends.
 # pelcor is a desktop program: without a display it runs under xvfb-run when that is installed,
 # otherwise with nothing shown.
 set -euo pipefail
