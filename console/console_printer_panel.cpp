@@ -61,8 +61,10 @@ void frmMain::buildPrinterPanel() {
     label->setGeometry(2, 0, kPanelWidth - 4, kSubLabelHeight);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    label->setFont(small);
+    if (small.pointSizeF() > 0) {
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        label->setFont(small);
+    }
     label->hide();
     lblSub.adopt(label, [label](QLabel* element, int) { element->setAlignment(label->alignment()); });
 }
