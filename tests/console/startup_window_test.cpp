@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +38,12 @@ const std::string kIdentity("\x1d\x49\x40\x27", 4);
 const std::string kModel("_SIMULATOR TP-80\0", 17);
 const QString kModelShown = QStringLiteral("_SIMULATOR TP-80 (00) ");
 
+// The printer panel of these tests: one printer whose one sub-function is a command list.
+const std::string kPrinters = "[Printers]\r\nNumButtons=1,TP-80\r\nTP-80=1,Commands\r\n"
+                              "Commands=Commands,TP-80 Commands,commands.ini,,commands.bmp\r\n";
+const std::string kCommands = "[QZTYPE]\r\nQZ=CMD\r\n[Configure]\r\nNumConfig=2\r\n"
+                              "CA1=Model,1D 49 40 27,17\r\nCA2=Version,1D 49 40 A3,6\r\n";
+
 // A four-digit port (TCP port texts carry four digits) on which the printer listens.
 uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
     for (int attempt = 0; attempt < 50; ++attempt) {
@@ -59,6 +66,7 @@ protected:
         AutoMode = false;
         AutoModeText.clear();
         CmdFromHistory = false;
+        writePrinters();
     }
     ~StartupTest() override {
         stop();
@@ -112,6 +120,15 @@ protected:
     }
 
     void writeStartupIni(const std::string& text) { home.write("Startup.ini", text); }
+
+    // The printers file, with `more` after its own sections, its command list and its picture.
+    void writePrinters(const std::string& more = {}) {
+        home.write("SUPrinters.ini", kPrinters + more);
+        home.write("commands.ini", kCommands);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(QString::fromStdString(home.file("commands.bmp")), "BMP");
+    }
 
     testsupport::TempFolder home;
     testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
@@ -291,6 +308,28 @@ TEST_F(StartupTest, CommandsSentFromTheCommandBoxGoIntoItsHistoryOnce) {
     EXPECT_EQ(window.txtInCount->text(), QStringLiteral("17"));
 }
 
+TEST_F(StartupTest, ACommandDoubleClickedInTheCommandListGoesToThePrinter) {
+    sim::SimPrinter printer;
+    printer.addRule(kIdentity, kModel);
+    const uint16_t port = listenOnFourDigitPort(printer);
+    ASSERT_NE(port, 0);
+    writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
+    start();
+    frmMain& window = console();
+    EXPECT_TRUE(waitUntil([&] { return printer.connections() == 1; }));
+    ASSERT_EQ(window.lstCmds->count(), 2);
+    EXPECT_EQ(window.fraCommands->title(), QStringLiteral("TP-80 Commands"));
+
+    window.lstCmds->setCurrentRow(0);
+    window.lstCmds_Click();
+    EXPECT_EQ(window.txtInCount->text(), QStringLiteral("17"));
+    window.lstCmds_DblClick();
+    EXPECT_TRUE(waitUntil([&] { return window.txtResponse->toPlainText() == kModelShown; }))
+        << window.txtResponse->toPlainText().toStdString() << " / " << statusText().toStdString();
+    EXPECT_EQ(printer.received(), kIdentity);
+    EXPECT_EQ(statusText(), QString());
+}
+
 TEST_F(StartupTest, TheSecondaryPortIsTheFirstServerLineAndTheSelectionStays) {
     setPortMaker([](PortKind) { return std::make_shared<ScriptedPort>(); });
     writeStartupIni("[Communication]\r\nCOM1=115200, DTR, ON\r\nCOM2=9600, XON, OFF\r\n"
@@ -322,7 +361,7 @@ TEST_F(StartupTest, TheSecondaryPortIsTheFirstServerLineAndTheSelectionStays) {
 }
 
 TEST_F(StartupTest, AKwPageAskedForBySuPrintersIniIsReportedAsMissingOnce) {
-    home.write("SUPrinters.ini", "[KWTYPE]\r\nKW=kwload\r\n");
+    writePrinters("[KWTYPE]\r\nKW=kwload\r\n");
     start();
     frmMain& window = console();
     for (int i = 0; i < 2; ++i) {
