@@ -13,13 +13,16 @@
 
 #include <string>
 
+#include "console/console_procedures.h"
 #include "console/console_send.h"
 #include "console/file_lists.h"
 #include "console/kw_asian_font_window.h"
 #include "console/kw_printer_file.h"
 #include "console/kw_window.h"
+#include "console/latin1_text.h"
 #include "console/main_form_console.h"
 #include "console/startup_window.h"
+#include "console/twips.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
 #include "platform/text_util.h"
@@ -34,14 +37,6 @@
 #include "script/trapped_line.h"
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-QString latin1(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string bytes(const QString& text) { return text.toLatin1().toStdString(); }
 
 template <typename Widget, typename... Args>
 Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
@@ -78,6 +73,8 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     setFixedSize(900, 600);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
+    buildPrinterPanel();
+
     lblTitle = label(this, "Printer Utility", 96, 6, 300, 30);
     QFont titleFont = lblTitle->font();
     titleFont.setPointSize(titleFont.pointSize() + 6);
@@ -95,6 +92,7 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     cboCommand->setFont(fixed);
     txtInCount = place<QLineEdit>(fraCommands, 324, 28, 80, 24);
     txtInCount->setToolTip(QStringLiteral("Response count: bytes to read back"));
+    buildCommandFrame();
 
     fraScript = new ViewFrame(QStringLiteral("Script Selection"), this);
     fraScript->setGeometry(96, 44, 420, 250);
@@ -103,6 +101,8 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     filSelect = place<FileList>(fraScript, 210, 24, 198, 180);
     lblFileName = label(fraScript, "File Name:", 12, 212, 70, 24);
     txtFile = place<QLineEdit>(fraScript, 84, 212, 324, 24);
+
+    buildDemoFrame();
 
     FraPort = frame(this, "Port Selection", 530, 44, 360, 130);
     lstPorts = place<QListWidget>(FraPort, 10, 24, 340, 96);
@@ -149,6 +149,7 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     responseBox_ = std::make_unique<ResponseTextBox>(*txtResponse);
     consoleOutputs().lstStatus = statusList_.get();
     setResponseBox(responseBox_.get());
+    installProcedures();
     kwConsole_ = std::make_unique<MainFormConsole>(*this);
     consoleOutputs().createKwForm = [this]() -> KwLinePage* { return &KwPage(); };
     consoleOutputs().createKwAsForm = [this]() -> KwLinePage* { return &KwAsPage(); };
@@ -168,18 +169,27 @@ frmMain::~frmMain() {
         outputs.KwAsForm = nullptr;
     if (responseBox() == responseBox_.get())
         setResponseBox(nullptr);
+    ConsoleProcedures& procedures = consoleProcedures();
+    procedures.LoadPrinters = nullptr;
+    procedures.PrintConfig = nullptr;
+    procedures.AccessToSendCmd = nullptr;
 }
 
 void frmMain::Form_Load() {
+    LoadPrinters("\\SUPrinters.ini");
     fraScript->setLeft(ViewFrame::kHiddenLeft);
     fraCommands->setLeft(ViewFrame::kShownLeft);
-    fillPortList();
-    if (lstPorts->count() > 0)
-        lstPorts->setCurrentRow(0);
+    fraFunction->setLeft(ViewFrame::kHiddenLeft);
+    btnMaintenance->setVisible(static_cast<bool>(consoleProcedures().ShowCommandListEditor));
+    // The file lists start in the program folder; a folder sub-function performed next moves them.
     const QString folder = QString::fromStdString(platform::Paths::programFolder());
     drvSelect->reload(folder);
     DirSelect->setPath(folder);
     filSelect->setPath(DirSelect->path());
+    ProcessMain(0);
+    fillPortList();
+    if (lstPorts->count() > 0)
+        lstPorts->setCurrentRow(0);
     lblVersion->setText(QStringLiteral("Version  %1.%2.%3")
                             .arg(PELCOR_VERSION_MAJOR)
                             .arg(PELCOR_VERSION_MINOR)
@@ -294,7 +304,7 @@ void frmMain::GetSetIndex(bool bSec, int16_t& giSecChannel) {
             return;
         }
         for (int row = 0; row < NumPorts && row < lstPorts->count(); ++row) {
-            if (platform::upperAscii(bytes(lstPorts->item(row)->text()).substr(0, 3)) == "SER") {
+            if (platform::upperAscii(latin1Bytes(lstPorts->item(row)->text()).substr(0, 3)) == "SER") {
                 giSecChannel = static_cast<int16_t>(row + 1);
                 return;
             }
@@ -310,9 +320,9 @@ void frmMain::Send() {
     inputs.port = selectedPort();
     inputs.commandFrameActive = fraCommands->shown();
     inputs.scriptFrameShown = fraScript->shown();
-    inputs.command = bytes(cboCommand->currentText());
-    inputs.countText = bytes(txtInCount->text());
-    inputs.fileName = bytes(txtFile->text());
+    inputs.command = latin1Bytes(cboCommand->currentText());
+    inputs.countText = latin1Bytes(txtInCount->text());
+    inputs.fileName = latin1Bytes(txtFile->text());
     const std::optional<SentCommand> sent = ::Send(inputs);
     if (!sent || !CmdFromHistory)
         return;
@@ -326,9 +336,12 @@ void frmMain::Send() {
     CmdFromHistory = false;
 }
 
+void frmMain::AccessToSendCmd() { Send(); }
+
 void frmMain::AutoToSendCmd() {
     fraScript->setLeft(ViewFrame::kHiddenLeft);
     fraCommands->setLeft(ViewFrame::kHiddenLeft);
+    fraFunction->setLeft(ViewFrame::kHiddenLeft);
     fraScript->setLeft(ViewFrame::kShownLeft);
     Send();
 }
@@ -362,7 +375,7 @@ void frmMain::lstPorts_DblClick() {
         const int port = selectedPort();
         if (port == 0)
             return;
-        const std::string line = bytes(lstPorts->item(port - 1)->text());
+        const std::string line = latin1Bytes(lstPorts->item(port - 1)->text());
         if (!lineIsOn(line)) {
             if (OpenPort(line, port))
                 OffToOn(port);
@@ -388,9 +401,13 @@ void frmMain::cboCommand_Click(int index) {
 void frmMain::drvSelect_Change() {
     DirSelect->setPath(drvSelect->drive());
     filSelect->setPath(DirSelect->path());
+    storeBrowsePath(filSelect->path());
 }
 
-void frmMain::DirSelect_Change() { filSelect->setPath(DirSelect->path()); }
+void frmMain::DirSelect_Change() {
+    filSelect->setPath(DirSelect->path());
+    storeBrowsePath(filSelect->path());
+}
 
 void frmMain::filSelect_Click() {
     const QString name = filSelect->fileName();
@@ -402,6 +419,7 @@ void frmMain::filSelect_Click() {
     if (!path.endsWith(QLatin1Char('/')) && !name.startsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     txtFile->setText(path + name);
+    storeBrowsePath(filSelect->path());
     btnSend->setFocus();
 }
 

@@ -1,12 +1,21 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
 
+#include "console/command_list.h"
+#include "console/control_family.h"
+#include "console/printer_file.h"
+#include "console/printer_panel_layout.h"
 #include "console/status_widgets.h"
 #include "script/script_windows.h"
 
@@ -18,11 +27,10 @@ class frmKW;
 class frmKWAsianFont;
 struct KwPageServices;
 class QComboBox;
-class QLabel;
+class QFrame;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
-class QPushButton;
 
 // A view of the console: a frame that is shown at left 1440 (twips) and hidden by moving it off
 // the window to left -6000. Window code tells the views apart by that position; a frame at any
@@ -41,10 +49,10 @@ private:
     int left_ = kShownLeft;
 };
 
-// The console window of the printer utility: the port list, the command and script views, the
-// status list, the response box and the buttons that send, cancel and reset. Its controls carry
-// the system's names and are reached by other windows through MainForm. Closing it (Exit) ends
-// the program at once.
+// The console window of the printer utility: the printer panel, the port list, the command,
+// script and demo views, the status list, the response box and the buttons that send, cancel and
+// reset. Its controls carry the system's names and are reached by other windows through MainForm.
+// Closing it (Exit) ends the program at once.
 class frmMain : public QWidget, public ScriptWindows {
 public:
     // `endProcess` ends the program with the exit code it is given.
@@ -56,8 +64,14 @@ public:
 
     // The console's send, from the controls as they stand.
     void Send();
+    // The same, for other windows: they set the controls (txtFile, cboCommand, txtInCount, the
+    // position of fraCommands) first.
+    void AccessToSendCmd();
     // Shows the script view and sends the file named in txtFile.
     void AutoToSendCmd();
+    // Opens the configuration read-out with a definition file and the file its QZFILE names,
+    // for the selected port and printer.
+    void PrintConfig(const std::string& definitionFile, const std::string& qzFile);
     // Fills lstPorts again from the port table, keeping the selected line.
     void UpdatePortDisp();
     // With bSec set: giSecChannel = the port number of the first TCP server line.
@@ -90,6 +104,25 @@ public:
     void DirSelect_Change();
     void filSelect_Click();
     void filSelect_DblClick();
+    void lstCmds_Click();
+    void lstCmds_DblClick();
+    void btnPrntConfig_Click();
+    void btnMaintenance_Click();
+    void btnMain_Click(int index);
+    void btnSub_Click(int index);
+    void btnFcns_Click(int index);
+
+    // The printer panel: rebuilds it from a printers file (a relative name is taken from the
+    // program folder); selects a printer (its first sub-function is performed at once); performs
+    // a sub-function: a folder opens the script view on its files, a typed ini file the command
+    // view, the demo view or another printers file.
+    void LoadPrinters(const std::string& file);
+    void ProcessMain(int index);
+    void ProcessSubFcn(int index);
+    // The command view's list, from a command-list file.
+    void DisplayConfigurationList(const std::string& file);
+    // The demo view's headings and keys, from a demo file.
+    void ReceiptDemo(const std::string& file);
 
     // Controls.
     QLabel* lblTitle;
@@ -114,16 +147,37 @@ public:
     QLabel* lblCommand;
     QComboBox* cboCommand;
     QLineEdit* txtInCount;
+    QListWidget* lstCmds;
+    QPushButton* btnPrntConfig;
+    QPushButton* btnMaintenance;
+    QLabel* lblCfgMsg;
     ViewFrame* fraScript;
     DriveList* drvSelect;
     DirectoryList* DirSelect;
     FileList* filSelect;
     QLabel* lblFileName;
     QLineEdit* txtFile;
+    ViewFrame* fraFunction;
+    ControlFamily<QLabel> lblHding;
+    ControlFamily<QPushButton> btnFcns;
+    QFrame* PicPrntrs;
+    ControlFamily<QPushButton> btnMain;
+    ControlFamily<QPushButton> btnSub;
+    ControlFamily<QLabel> lblSub;
     QPushButton* btnExit;
 
     // The response counts of the command history, one per item of cboCommand.
     std::vector<int32_t> HistoryCounts;
+    // The records of lstCmds, item i at place i.
+    std::vector<CommandRecord> CommandTable;
+    // The script of each demo key, key i at place i.
+    std::vector<std::string> DemoScripts;
+
+    // The printer panel: its printers and sub-functions, the sub-function last performed (-1
+    // before the first) and the caption of the printer last selected.
+    PrinterPanelFile Panel;
+    int SelectedEntry = -1;
+    std::string SelectedPrinterName;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,6 +189,17 @@ private:
     void Form_Activate();
     void fillPortList();
     KwPageServices kwPageServices();
+    void buildPrinterPanel();
+    void buildDemoFrame();
+    void buildCommandFrame();
+    void installProcedures();
+    void hideViews();
+    void showScriptView(const PrinterEntry& entry);
+    void performTypedIni(const PrinterEntry& entry);
+    void loadPrintersFile(const std::string& file);
+    PrinterPanelMetrics panelMetrics() const;
+    void loadPicture(int entry, const std::string& file);
+    void storeBrowsePath(const QString& path);
 
     std::function<void(int)> endProcess_;
     std::unique_ptr<StatusListBox> statusList_;
@@ -142,4 +207,9 @@ private:
     std::unique_ptr<MainFormConsole> kwConsole_;
     std::unique_ptr<frmKW> kwForm_;
     std::unique_ptr<frmKWAsianFont> kwAsForm_;
+    // Button pictures by sub-function, as the last printers file loaded them.
+    std::map<int, QPixmap> pictures_;
+    // The printers files being loaded by sub-functions that load printers files; a file that would
+    // load itself again through the first sub-function of its first printer is refused.
+    std::vector<std::string> printersFilesLoading_;
 };

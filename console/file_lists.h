@@ -35,7 +35,8 @@ private:
     QString path_;
 };
 
-// The files of one folder, sorted by name without regard to case.
+// The files of one folder that match the pattern, sorted by name without regard to case. The
+// pattern ("*.txt", "*.pb?") matches names without regard to case; "*.*" matches every file.
 class FileList : public QListWidget {
 public:
     explicit FileList(QWidget* parent = nullptr);
@@ -43,9 +44,15 @@ public:
     QString path() const { return path_; }
     void setPath(const QString& path);
 
+    QString pattern() const { return pattern_; }
+    void setPattern(const QString& pattern);
+
     // The chosen file's name; "" when none is chosen.
     QString fileName() const;
 
 private:
+    void reload();
+
     QString path_;
+    QString pattern_ = QStringLiteral("*.*");
 };

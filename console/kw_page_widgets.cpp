@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "console/kw_printer_file.h"
+#include "console/twips.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
 #include "portmgr/port_line.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
 // A picture box larger than any screen is not made, whatever the file says.
 constexpr double kLargestBoxPixels = 4000;
 constexpr int kInvalidPicture = 481;
@@ -27,10 +27,6 @@ int boxPixels(double twips) {
 } // namespace
 
 namespace kwpage {
-
-QString latin1(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 QString versionText() {
     return QStringLiteral("Version  %1.%2.%3")

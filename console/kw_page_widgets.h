@@ -21,8 +21,6 @@ struct KwPageServices {
 // The parts both KW pages share.
 namespace kwpage {
 
-QString latin1(const std::string& bytes);
-
 // "Version  " and the program's major version, minor version and revision.
 QString versionText();
 

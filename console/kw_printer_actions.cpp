@@ -109,12 +109,12 @@ void SendKwFirmware(KwConsole& console, const PageLine& show) {
     }
 }
 
-void SendKwConfigCommand(KwConsole& console, const std::vector<ConfigCommand>& commands,
+void SendKwConfigCommand(KwConsole& console, const std::vector<CommandRecord>& commands,
                          int index, const PageLine& show) {
     try {
         if (index < 0 || static_cast<size_t>(index) >= commands.size())
             throw platform::RuntimeError(platform::kSubscriptOutOfRange);
-        const ConfigCommand& entry = commands[static_cast<size_t>(index)];
+        const CommandRecord& entry = commands[static_cast<size_t>(index)];
         console.SetCommandText(entry.Command);
         console.SetInCountText(entry.InCount);
         console.SetCommandsLeft(KwConsole::kCommandsOffWindow);

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "console/command_list_file.h"
+#include "console/command_list.h"
 #include "console/kw_console.h"
 
 // The printer buttons of the KW page and its start-up check. Each acts on the port selected in
@@ -14,7 +14,7 @@ void SendKwFirmware(KwConsole& console, const PageLine& show);
 
 // Send: the stored command of list line `index` (from 0) with its reply count, from the
 // console's command boxes.
-void SendKwConfigCommand(KwConsole& console, const std::vector<ConfigCommand>& commands,
+void SendKwConfigCommand(KwConsole& console, const std::vector<CommandRecord>& commands,
                          int index, const PageLine& show);
 
 // Display Firmware Version: for each line D01 .. of [KWPRINTER] (label,command,type,count,start,

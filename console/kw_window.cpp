@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "console/console_procedures.h"
 #include "console/kw_printer_actions.h"
 #include "console/kw_printer_file.h"
+#include "console/latin1_text.h"
 #include "console/status_widgets.h"
 #include "console/usb_mode_switch.h"
 #include "platform/runtime_error.h"
@@ -115,16 +117,14 @@ void frmKW::Form_Load() {
 
 void frmKW::DisplayConfigurationList(const std::string& file) {
     lstKWConfiguration->clear();
-    CommandListFile list;
-    bool complete = false;
-    try {
-        complete = list.Read(file, pageLine());
-    } catch (...) {
-        DisplayKWLine(platform::trappedErrorText("frmMain, DisplayConfigurationList Error: "));
-    }
+    bool complete = true;
+    CommandList list = ReadCommandList(file, [this, &complete](const std::string& line) {
+        complete = false;
+        DisplayKWLine(line);
+    });
     for (const std::string& description : list.Descriptions)
-        lstKWConfiguration->addItem(kwpage::latin1(description));
-    KwConfigCommands = std::move(list.Commands);
+        lstKWConfiguration->addItem(latin1(description));
+    KwConfigCommands = std::move(list.CommandTable);
     if (complete && lstKWConfiguration->count() > 0)
         lstKWConfiguration->setCurrentRow(0);
 }

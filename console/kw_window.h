@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "console/command_list_file.h"
+#include "console/command_list.h"
 #include "console/kw_page_widgets.h"
 #include "script/console_line_writer.h"
 
@@ -71,7 +71,7 @@ public:
     QTimer tmrKWtxt;
 
     // The stored commands behind lstKWConfiguration: line i holds entry i + 1.
-    std::vector<ConfigCommand> KwConfigCommands;
+    std::vector<CommandRecord> KwConfigCommands;
     // Ask the user to replug the USB cable after a switch (else wait 5000 ms).
     bool UsbPromptOn = true;
 

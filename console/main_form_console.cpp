@@ -6,26 +6,26 @@
 #include <QPlainTextEdit>
 
 #include "console/console_window.h"
-#include "console/kw_page_widgets.h"
+#include "console/latin1_text.h"
 
 int MainFormConsole::PortListIndex() { return form_.lstPorts->currentRow(); }
 
 void MainFormConsole::SetCommandsLeft(int twips) { form_.fraCommands->setLeft(twips); }
 
 void MainFormConsole::SetCommandText(const std::string& text) {
-    form_.cboCommand->setEditText(kwpage::latin1(text));
+    form_.cboCommand->setEditText(latin1(text));
 }
 
 void MainFormConsole::SetInCountText(const std::string& text) {
-    form_.txtInCount->setText(kwpage::latin1(text));
+    form_.txtInCount->setText(latin1(text));
 }
 
 void MainFormConsole::SetFileText(const std::string& text) {
-    form_.txtFile->setText(kwpage::latin1(text));
+    form_.txtFile->setText(latin1(text));
 }
 
 std::string MainFormConsole::ResponseText() {
-    return form_.txtResponse->toPlainText().toLatin1().toStdString();
+    return latin1Bytes(form_.txtResponse->toPlainText());
 }
 
-void MainFormConsole::AccessToSendCmd() { form_.Send(); }
+void MainFormConsole::AccessToSendCmd() { form_.AccessToSendCmd(); }

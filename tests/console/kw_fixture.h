@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "console/command_list_file.h"
+#include "console/console_procedures.h"
 #include "console/kw_console.h"
 #include "platform/paths.h"
 #include "portmgr/startup_ini.h"

@@ -132,7 +132,7 @@ TEST_F(KwTest, DownloadFirmwareSendsTheFlashFileElseTheBootFile) {
 }
 
 TEST_F(KwTest, SendPutsTheSelectedStoredCommandIntoTheCommandBoxes) {
-    const std::vector<ConfigCommand> commands = {{"1D 49 41", "6"}, {"\"Hi\"", ""}};
+    const std::vector<CommandRecord> commands = {{"1D 49 41", "6"}, {"\"Hi\"", ""}};
     SendKwConfigCommand(kwConsole, commands, 1, pageLine());
     ASSERT_EQ(kwConsole.sends.size(), 1u);
     EXPECT_EQ(kwConsole.sends[0].command, "\"Hi\"");

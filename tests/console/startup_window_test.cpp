@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +42,12 @@ const std::string kIdentity("\x1d\x49\x40\x27", 4);
 const std::string kModel("_SIMULATOR TP-80\0", 17);
 const QString kModelShown = QStringLiteral("_SIMULATOR TP-80 (00) ");
 
+// The printer panel of these tests: one printer whose one sub-function is a command list.
+const std::string kPrinters = "[Printers]\r\nNumButtons=1,TP-80\r\nTP-80=1,Commands\r\n"
+                              "Commands=Commands,TP-80 Commands,commands.ini,,commands.bmp\r\n";
+const std::string kCommands = "[QZTYPE]\r\nQZ=CMD\r\n[Configure]\r\nNumConfig=2\r\n"
+                              "CA1=Model,1D 49 40 27,17\r\nCA2=Version,1D 49 40 A3,6\r\n";
+
 // A four-digit port (TCP port texts carry four digits) on which the printer listens.
 uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
     for (int attempt = 0; attempt < 50; ++attempt) {
@@ -63,6 +70,7 @@ protected:
         AutoMode = false;
         AutoModeText.clear();
         CmdFromHistory = false;
+        writePrinters();
     }
     ~StartupTest() override {
         stop();
@@ -128,6 +136,15 @@ protected:
         for (int i = 0; i < list.count(); ++i)
             items << list.item(i)->text();
         return items.join(QLatin1Char('|'));
+    }
+
+    // The printers file, with `more` after its own sections, its command list and its picture.
+    void writePrinters(const std::string& more = {}) {
+        home.write("SUPrinters.ini", kPrinters + more);
+        home.write("commands.ini", kCommands);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(QString::fromStdString(home.file("commands.bmp")), "BMP");
     }
 
     testsupport::TempFolder home;
@@ -308,6 +325,28 @@ TEST_F(StartupTest, CommandsSentFromTheCommandBoxGoIntoItsHistoryOnce) {
     EXPECT_EQ(window.txtInCount->text(), QStringLiteral("17"));
 }
 
+TEST_F(StartupTest, ACommandDoubleClickedInTheCommandListGoesToThePrinter) {
+    sim::SimPrinter printer;
+    printer.addRule(kIdentity, kModel);
+    const uint16_t port = listenOnFourDigitPort(printer);
+    ASSERT_NE(port, 0);
+    writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
+    start();
+    frmMain& window = console();
+    EXPECT_TRUE(waitUntil([&] { return printer.connections() == 1; }));
+    ASSERT_EQ(window.lstCmds->count(), 2);
+    EXPECT_EQ(window.fraCommands->title(), QStringLiteral("TP-80 Commands"));
+
+    window.lstCmds->setCurrentRow(0);
+    window.lstCmds_Click();
+    EXPECT_EQ(window.txtInCount->text(), QStringLiteral("17"));
+    window.lstCmds_DblClick();
+    EXPECT_TRUE(waitUntil([&] { return window.txtResponse->toPlainText() == kModelShown; }))
+        << window.txtResponse->toPlainText().toStdString() << " / " << statusText().toStdString();
+    EXPECT_EQ(printer.received(), kIdentity);
+    EXPECT_EQ(statusText(), QString());
+}
+
 TEST_F(StartupTest, TheSecondaryPortIsTheFirstServerLineAndTheSelectionStays) {
     setPortMaker([](PortKind) { return std::make_shared<ScriptedPort>(); });
     writeStartupIni("[Communication]\r\nCOM1=115200, DTR, ON\r\nCOM2=9600, XON, OFF\r\n"
@@ -344,8 +383,8 @@ TEST_F(StartupTest, TheKwPageComesUpWithTheConsoleTakesItsLinesAndReadsTheFirmwa
     const uint16_t port = listenOnFourDigitPort(printer);
     ASSERT_NE(port, 0);
     writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
-    home.write("SUPrinters.ini", "[KWTYPE]\r\nKW=kwload\r\n[KWPRINTER]\r\nNUMDISP=1\r\n"
-                                 "D01=Ver, 1D 49 41, ASC, 6, 2, 3\r\n");
+    writePrinters("[KWTYPE]\r\nKW=kwload\r\n[KWPRINTER]\r\nNUMDISP=1\r\n"
+                  "D01=Ver, 1D 49 41, ASC, 6, 2, 3\r\n");
     start();
     frmMain& window = console();
     activate(window);
@@ -357,11 +396,11 @@ TEST_F(StartupTest, TheKwPageComesUpWithTheConsoleTakesItsLinesAndReadsTheFirmwa
     activate(window);
     EXPECT_EQ(&window.KwPage(), &page);
 
+    // The page lists the commands of the printer entry the console performed.
+    EXPECT_EQ(listText(*page.lstKWConfiguration), QStringLiteral("Model|Version"));
     // Every status line of the program now lands on the page.
     DisplayLine("Hello KW");
-    // No printer entry has named a command list yet.
-    const QString loadLines = QStringLiteral(
-        "Invalid Section name or number key in Configuration Lis|t File|No Logo File Defined");
+    const QString loadLines = QStringLiteral("No Logo File Defined");
     EXPECT_EQ(listText(*page.lstKWStatus), loadLines + QStringLiteral("|Hello KW"));
     EXPECT_EQ(statusText(), QString());
 
@@ -381,8 +420,8 @@ TEST_F(StartupTest, TheAsianFontPageRunsItsKanjiScriptOnThePrinterAndShowsItsLin
     const uint16_t port = listenOnFourDigitPort(printer);
     ASSERT_NE(port, 0);
     writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
-    home.write("SUPrinters.ini", "[KWTYPE]\r\nKW=KWASLOAD\r\n[KWASPRINTER]\r\nNUMDISP=1\r\n"
-                                 "LOGO=NONE\r\nDLOADKANJI=fonts\\kanji.txt\r\n");
+    writePrinters("[KWTYPE]\r\nKW=KWASLOAD\r\n[KWASPRINTER]\r\nNUMDISP=1\r\n"
+                  "LOGO=NONE\r\nDLOADKANJI=fonts\\kanji.txt\r\n");
     home.write("fonts/kanji.txt", "[HEX\n1C 43 01\n[MES] Kanji font sent\n");
     InstallScriptInterpreter();
     start();
@@ -408,7 +447,7 @@ TEST_F(StartupTest, TheAsianFontPageRunsItsKanjiScriptOnThePrinterAndShowsItsLin
     EXPECT_EQ(printer.received(), std::string("\x1c\x43\x01"));
 
     // Without a KW type the console keeps its lines.
-    home.write("SUPrinters.ini", "[KWTYPE]\r\nKW=NONE\r\n");
+    writePrinters("[KWTYPE]\r\nKW=NONE\r\n");
     activate(window);
     EXPECT_FALSE(KwAsMode);
     DisplayLine("Back on the console");
