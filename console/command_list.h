@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "script/console_line_writer.h"
 
 // Command-list files: stored printer commands with a description and the number of reply bytes
 // to wait for. Section [Configure]:
@@ -20,7 +23,8 @@ struct CommandList {
     std::vector<CommandRecord> CommandTable;
 };
 
-// Reads a command-list file. Every fault is one console line and ends the reading; the lines read
-// before it stay. A count of 0 gives an empty list; a count that is negative or not a number is a
-// fault.
-CommandList ReadCommandList(const std::string& file);
+// Reads a command-list file. Every fault is one line on `show` (the console, or the KW page that
+// reads the list) and ends the reading; the lines read before it stay. A count of 0 gives an empty
+// list; a count that is negative or not a number is a fault.
+CommandList ReadCommandList(const std::string& file,
+                            const std::function<void(const std::string&)>& show = DisplayLine);

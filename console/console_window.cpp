@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -15,7 +16,12 @@
 #include "console/console_procedures.h"
 #include "console/console_send.h"
 #include "console/file_lists.h"
+#include "console/kw_asian_font_window.h"
+#include "console/kw_printer_file.h"
+#include "console/kw_window.h"
 #include "console/latin1_text.h"
+#include "console/main_form_console.h"
+#include "console/startup_window.h"
 #include "console/twips.h"
 #include "imaging/tiff_lines.h"
 #include "imaging/tiff_state.h"
@@ -35,8 +41,6 @@
 #include "script/trapped_line.h"
 
 namespace {
-
-const char* const kKwPageNotAvailable = "KW page not available";
 
 template <typename Widget, typename... Args>
 Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
@@ -164,13 +168,23 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     consoleOutputs().lstStatus = statusList_.get();
     setResponseBox(responseBox_.get());
     installProcedures();
+    kwConsole_ = std::make_unique<MainFormConsole>(*this);
+    consoleOutputs().createKwForm = [this]() -> KwLinePage* { return &KwPage(); };
+    consoleOutputs().createKwAsForm = [this]() -> KwLinePage* { return &KwAsPage(); };
 
     Form_Load();
 }
 
 frmMain::~frmMain() {
-    if (consoleOutputs().lstStatus == statusList_.get())
-        consoleOutputs().lstStatus = nullptr;
+    ConsoleOutputs& outputs = consoleOutputs();
+    if (outputs.lstStatus == statusList_.get())
+        outputs.lstStatus = nullptr;
+    outputs.createKwForm = nullptr;
+    outputs.createKwAsForm = nullptr;
+    if (outputs.KwForm == kwForm_.get())
+        outputs.KwForm = nullptr;
+    if (outputs.KwAsForm == kwAsForm_.get())
+        outputs.KwAsForm = nullptr;
     if (responseBox() == responseBox_.get())
         setResponseBox(nullptr);
     ConsoleProcedures& procedures = consoleProcedures();
@@ -204,16 +218,17 @@ void frmMain::Form_Activate() {
     try {
         KwMode = false;
         KwAsMode = false;
-        const std::string folder = platform::Paths::programFolder();
-        const platform::ProfileIni ini(platform::Paths::toHost("SuPrinters.ini", folder));
+        const platform::ProfileIni ini(SuPrintersPath());
         const std::string kw = ini.getString("KWTYPE", "KW", "NONE");
         if (kw.size() < 5 && kw.substr(0, 4) == "NONE")
             return;
         const std::string type = platform::upperAscii(kw);
-        // The KW pages are not part of this console: it stays in its normal mode and says so.
-        if ((type == "KWLOAD" || type == "KWASLOAD") && !kwPageReported_) {
-            kwPageReported_ = true;
-            DisplayLine(kKwPageNotAvailable);
+        if (type == "KWLOAD") {
+            KwPage().show();
+            KwMode = true;
+        } else if (type == "KWASLOAD") {
+            KwAsPage().show();
+            KwAsMode = true;
         }
     } catch (...) {
         DisplayLine(trappedLine("frmMain, FormActivate Error: ", ": "));
@@ -221,6 +236,36 @@ void frmMain::Form_Activate() {
 }
 
 void frmMain::Form_Unload() { endProcess_(0); }
+
+KwPageServices frmMain::kwPageServices() {
+    KwPageServices services;
+    services.console = kwConsole_.get();
+    if (StartupForm)
+        services.commandLine = StartupForm->commandLine();
+    services.endProcess = endProcess_;
+    services.messageBox = [](const std::string& text) {
+        const EngineHold hold;
+        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(),
+                                 latin1(text));
+    };
+    return services;
+}
+
+frmKW& frmMain::KwPage() {
+    if (!kwForm_) {
+        kwForm_ = std::make_unique<frmKW>(kwPageServices());
+        consoleOutputs().KwForm = kwForm_.get();
+    }
+    return *kwForm_;
+}
+
+frmKWAsianFont& frmMain::KwAsPage() {
+    if (!kwAsForm_) {
+        kwAsForm_ = std::make_unique<frmKWAsianFont>(kwPageServices());
+        consoleOutputs().KwAsForm = kwAsForm_.get();
+    }
+    return *kwAsForm_;
+}
 
 int frmMain::PortListIndex() { return lstPorts->currentRow(); }
 

@@ -24,6 +24,10 @@ class DirectoryList;
 class DriveList;
 class FileList;
 class PictureBox;
+class MainFormConsole;
+class frmKW;
+class frmKWAsianFont;
+struct KwPageServices;
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -78,6 +82,11 @@ public:
     void GetSetIndex(bool bSec, int16_t& giSecChannel);
     // Ends the program with exit code 0.
     void Form_Unload();
+
+    // The KW page and the KW Asian-font page, loaded on first use (not shown). The console line
+    // writer loads them the same way.
+    frmKW& KwPage();
+    frmKWAsianFont& KwAsPage();
 
     // What scripts ask of the window: the port list's selection and the beep.
     int PortListIndex() override;
@@ -193,6 +202,7 @@ private:
     void Form_Load();
     void Form_Activate();
     void fillPortList();
+    KwPageServices kwPageServices();
     void buildPrinterPanel();
     void buildDemoFrame();
     void buildCommandFrame();
@@ -208,7 +218,9 @@ private:
     std::function<void(int)> endProcess_;
     std::unique_ptr<StatusListBox> statusList_;
     std::unique_ptr<ResponseTextBox> responseBox_;
-    bool kwPageReported_ = false;
+    std::unique_ptr<MainFormConsole> kwConsole_;
+    std::unique_ptr<frmKW> kwForm_;
+    std::unique_ptr<frmKWAsianFont> kwAsForm_;
     // Button pictures by sub-function, as the last printers file loaded them.
     std::map<int, QPixmap> pictures_;
     // The printers files being loaded by sub-functions that load printers files; a file that would
