@@ -1,5 +1,7 @@
 #include "console/console_procedures.h"
 
+std::string ConfigListFile;
+
 ConsoleProcedures& consoleProcedures() {
     static ConsoleProcedures procedures;
     return procedures;

@@ -7,13 +7,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <string>
 
+#include "console/console_procedures.h"
 #include "console/console_send.h"
 #include "console/file_lists.h"
+#include "console/kw_asian_font_window.h"
+#include "console/kw_printer_file.h"
+#include "console/kw_window.h"
+#include "console/latin1_text.h"
+#include "console/main_form_console.h"
+#include "console/startup_window.h"
+#include "console/twips.h"
+#include "imaging/tiff_lines.h"
+#include "imaging/tiff_state.h"
+#include "imaging/ui/picture_box.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
 #include "platform/text_util.h"
@@ -21,21 +33,14 @@
 #include "portmgr/port_manager.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
+#include "portmgr/ui/setup_window.h"
 #include "script/console_line_writer.h"
+#include "script/engine_pass.h"
 #include "script/port_state.h"
 #include "script/response_box.h"
 #include "script/trapped_line.h"
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-const char* const kKwPageNotAvailable = "KW page not available";
-
-QString latin1(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string bytes(const QString& text) { return text.toLatin1().toStdString(); }
 
 template <typename Widget, typename... Args>
 Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
@@ -63,14 +68,19 @@ ViewFrame::ViewFrame(const QString& title, QWidget* parent) : QGroupBox(title, p
 void ViewFrame::setLeft(int twips) {
     left_ = twips;
     move(twips / kTwipsPerPixel, y());
-    // A frame moved off the window's left edge is out of sight whatever its width.
+    // A frame moved off the window's left edge is out of sight whatever its width; a frame
+    // brought in comes in front of any other at its place.
     setVisible(twips >= 0);
+    if (twips >= 0)
+        raise();
 }
 
 frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(endProcess)) {
     setWindowTitle(QStringLiteral("Image "));
     setFixedSize(900, 600);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+
+    buildPrinterPanel();
 
     lblTitle = label(this, "Printer Utility", 96, 6, 300, 30);
     QFont titleFont = lblTitle->font();
@@ -89,6 +99,7 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     cboCommand->setFont(fixed);
     txtInCount = place<QLineEdit>(fraCommands, 324, 28, 80, 24);
     txtInCount->setToolTip(QStringLiteral("Response count: bytes to read back"));
+    buildCommandFrame();
 
     fraScript = new ViewFrame(QStringLiteral("Script Selection"), this);
     fraScript->setGeometry(96, 44, 420, 250);
@@ -97,6 +108,8 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     filSelect = place<FileList>(fraScript, 210, 24, 198, 180);
     lblFileName = label(fraScript, "File Name:", 12, 212, 70, 24);
     txtFile = place<QLineEdit>(fraScript, 84, 212, 324, 24);
+
+    buildDemoFrame();
 
     FraPort = frame(this, "Port Selection", 530, 44, 360, 130);
     lstPorts = place<QListWidget>(FraPort, 10, 24, 340, 96);
@@ -107,6 +120,7 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     btnCancel = button(fraExecute, "Cancel", 125, 26, 110, 32);
     btnReset = button(fraExecute, "Reset Printer", 240, 26, 110, 32);
     btnClearStatus = button(fraExecute, "Clear Status", 10, 70, 110, 32);
+    btnSetup = button(fraExecute, "Setup", 125, 70, 110, 32);
 
     fraStatus = frame(this, "Status", 96, 302, 420, 288);
     lstStatus = place<QListWidget>(fraStatus, 10, 24, 400, 254);
@@ -122,10 +136,20 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     Command1 = button(this, "Off", 676, 518, 60, 28);
     btnExit = button(this, "Exit", 800, 556, 90, 32);
 
+    fraImage = new ViewFrame(QStringLiteral("Image"), this);
+    fraImage->setGeometry(96, 44, 420, 250);
+    fraImage->setAutoFillBackground(true);  // it lies over the views
+    fraImage->setLeft(ViewFrame::kHiddenLeft);
+    Image1 = place<PictureBox>(fraImage, 10, 24, 400, 216);
+    Image1->setKeepAspectRatio(true);
+    Image1->hide();
+    Image1->onDoubleClick = [this] { Image1_DblClick(); };
+
     connect(btnSend, &QPushButton::clicked, [this] { btnSend_Click(); });
     connect(btnCancel, &QPushButton::clicked, [this] { btnCancel_Click(); });
     connect(btnReset, &QPushButton::clicked, [this] { btnReset_Click(); });
     connect(btnClearStatus, &QPushButton::clicked, [this] { btnClearStatus_Click(); });
+    connect(btnSetup, &QPushButton::clicked, [this] { btnSetup_Click(); });
     connect(btnClearResponse, &QPushButton::clicked, [this] { btnClearResponse_Click(); });
     connect(Command14, &QPushButton::clicked, [this] { Command14_Click(); });
     connect(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
@@ -143,27 +167,47 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     responseBox_ = std::make_unique<ResponseTextBox>(*txtResponse);
     consoleOutputs().lstStatus = statusList_.get();
     setResponseBox(responseBox_.get());
+    installProcedures();
+    kwConsole_ = std::make_unique<MainFormConsole>(*this);
+    consoleOutputs().createKwForm = [this]() -> KwLinePage* { return &KwPage(); };
+    consoleOutputs().createKwAsForm = [this]() -> KwLinePage* { return &KwAsPage(); };
 
     Form_Load();
 }
 
 frmMain::~frmMain() {
-    if (consoleOutputs().lstStatus == statusList_.get())
-        consoleOutputs().lstStatus = nullptr;
+    ConsoleOutputs& outputs = consoleOutputs();
+    if (outputs.lstStatus == statusList_.get())
+        outputs.lstStatus = nullptr;
+    outputs.createKwForm = nullptr;
+    outputs.createKwAsForm = nullptr;
+    if (outputs.KwForm == kwForm_.get())
+        outputs.KwForm = nullptr;
+    if (outputs.KwAsForm == kwAsForm_.get())
+        outputs.KwAsForm = nullptr;
     if (responseBox() == responseBox_.get())
         setResponseBox(nullptr);
+    ConsoleProcedures& procedures = consoleProcedures();
+    procedures.LoadPrinters = nullptr;
+    procedures.PrintConfig = nullptr;
+    procedures.AccessToSendCmd = nullptr;
 }
 
 void frmMain::Form_Load() {
+    LoadPrinters("\\SUPrinters.ini");
     fraScript->setLeft(ViewFrame::kHiddenLeft);
     fraCommands->setLeft(ViewFrame::kShownLeft);
-    fillPortList();
-    if (lstPorts->count() > 0)
-        lstPorts->setCurrentRow(0);
+    fraFunction->setLeft(ViewFrame::kHiddenLeft);
+    btnMaintenance->setVisible(static_cast<bool>(consoleProcedures().ShowCommandListEditor));
+    // The file lists start in the program folder; a folder sub-function performed next moves them.
     const QString folder = QString::fromStdString(platform::Paths::programFolder());
     drvSelect->reload(folder);
     DirSelect->setPath(folder);
     filSelect->setPath(DirSelect->path());
+    ProcessMain(0);
+    fillPortList();
+    if (lstPorts->count() > 0)
+        lstPorts->setCurrentRow(0);
     lblVersion->setText(QStringLiteral("Version  %1.%2.%3")
                             .arg(PELCOR_VERSION_MAJOR)
                             .arg(PELCOR_VERSION_MINOR)
@@ -174,16 +218,17 @@ void frmMain::Form_Activate() {
     try {
         KwMode = false;
         KwAsMode = false;
-        const std::string folder = platform::Paths::programFolder();
-        const platform::ProfileIni ini(platform::Paths::toHost("SuPrinters.ini", folder));
+        const platform::ProfileIni ini(SuPrintersPath());
         const std::string kw = ini.getString("KWTYPE", "KW", "NONE");
         if (kw.size() < 5 && kw.substr(0, 4) == "NONE")
             return;
         const std::string type = platform::upperAscii(kw);
-        // The KW pages are not part of this console: it stays in its normal mode and says so.
-        if ((type == "KWLOAD" || type == "KWASLOAD") && !kwPageReported_) {
-            kwPageReported_ = true;
-            DisplayLine(kKwPageNotAvailable);
+        if (type == "KWLOAD") {
+            KwPage().show();
+            KwMode = true;
+        } else if (type == "KWASLOAD") {
+            KwAsPage().show();
+            KwAsMode = true;
         }
     } catch (...) {
         DisplayLine(trappedLine("frmMain, FormActivate Error: ", ": "));
@@ -191,6 +236,36 @@ void frmMain::Form_Activate() {
 }
 
 void frmMain::Form_Unload() { endProcess_(0); }
+
+KwPageServices frmMain::kwPageServices() {
+    KwPageServices services;
+    services.console = kwConsole_.get();
+    if (StartupForm)
+        services.commandLine = StartupForm->commandLine();
+    services.endProcess = endProcess_;
+    services.messageBox = [](const std::string& text) {
+        const EngineHold hold;
+        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(),
+                                 latin1(text));
+    };
+    return services;
+}
+
+frmKW& frmMain::KwPage() {
+    if (!kwForm_) {
+        kwForm_ = std::make_unique<frmKW>(kwPageServices());
+        consoleOutputs().KwForm = kwForm_.get();
+    }
+    return *kwForm_;
+}
+
+frmKWAsianFont& frmMain::KwAsPage() {
+    if (!kwAsForm_) {
+        kwAsForm_ = std::make_unique<frmKWAsianFont>(kwPageServices());
+        consoleOutputs().KwAsForm = kwAsForm_.get();
+    }
+    return *kwAsForm_;
+}
 
 int frmMain::PortListIndex() { return lstPorts->currentRow(); }
 
@@ -247,7 +322,7 @@ void frmMain::GetSetIndex(bool bSec, int16_t& giSecChannel) {
             return;
         }
         for (int row = 0; row < NumPorts && row < lstPorts->count(); ++row) {
-            if (platform::upperAscii(bytes(lstPorts->item(row)->text()).substr(0, 3)) == "SER") {
+            if (platform::upperAscii(latin1Bytes(lstPorts->item(row)->text()).substr(0, 3)) == "SER") {
                 giSecChannel = static_cast<int16_t>(row + 1);
                 return;
             }
@@ -263,9 +338,9 @@ void frmMain::Send() {
     inputs.port = selectedPort();
     inputs.commandFrameActive = fraCommands->shown();
     inputs.scriptFrameShown = fraScript->shown();
-    inputs.command = bytes(cboCommand->currentText());
-    inputs.countText = bytes(txtInCount->text());
-    inputs.fileName = bytes(txtFile->text());
+    inputs.command = latin1Bytes(cboCommand->currentText());
+    inputs.countText = latin1Bytes(txtInCount->text());
+    inputs.fileName = latin1Bytes(txtFile->text());
     const std::optional<SentCommand> sent = ::Send(inputs);
     if (!sent || !CmdFromHistory)
         return;
@@ -279,9 +354,12 @@ void frmMain::Send() {
     CmdFromHistory = false;
 }
 
+void frmMain::AccessToSendCmd() { Send(); }
+
 void frmMain::AutoToSendCmd() {
     fraScript->setLeft(ViewFrame::kHiddenLeft);
     fraCommands->setLeft(ViewFrame::kHiddenLeft);
+    fraFunction->setLeft(ViewFrame::kHiddenLeft);
     fraScript->setLeft(ViewFrame::kShownLeft);
     Send();
 }
@@ -295,7 +373,26 @@ void frmMain::btnCancel_Click() { CancelAllPorts(); }
 
 void frmMain::btnReset_Click() { ResetSelectedPrinter(selectedPort()); }
 
-void frmMain::btnClearStatus_Click() { lstStatus->clear(); }
+void frmMain::btnClearStatus_Click() {
+    lstStatus->clear();
+    Image1->hide();
+    fraImage->setLeft(ViewFrame::kHiddenLeft);
+}
+
+void frmMain::btnSetup_Click() {
+    try {
+        {
+            const EngineHold hold;
+            frmSetup setup(this);
+            setup.exec();
+        }
+        fillPortList();
+        if (lstPorts->count() > 0)
+            lstPorts->setCurrentRow(0);
+    } catch (...) {
+        // The port list stays as it was.
+    }
+}
 
 void frmMain::btnClearResponse_Click() {
     txtResponse->clear();
@@ -315,7 +412,7 @@ void frmMain::lstPorts_DblClick() {
         const int port = selectedPort();
         if (port == 0)
             return;
-        const std::string line = bytes(lstPorts->item(port - 1)->text());
+        const std::string line = latin1Bytes(lstPorts->item(port - 1)->text());
         if (!lineIsOn(line)) {
             if (OpenPort(line, port))
                 OffToOn(port);
@@ -341,9 +438,13 @@ void frmMain::cboCommand_Click(int index) {
 void frmMain::drvSelect_Change() {
     DirSelect->setPath(drvSelect->drive());
     filSelect->setPath(DirSelect->path());
+    storeBrowsePath(filSelect->path());
 }
 
-void frmMain::DirSelect_Change() { filSelect->setPath(DirSelect->path()); }
+void frmMain::DirSelect_Change() {
+    filSelect->setPath(DirSelect->path());
+    storeBrowsePath(filSelect->path());
+}
 
 void frmMain::filSelect_Click() {
     const QString name = filSelect->fileName();
@@ -355,10 +456,28 @@ void frmMain::filSelect_Click() {
     if (!path.endsWith(QLatin1Char('/')) && !name.startsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     txtFile->setText(path + name);
+    storeBrowsePath(filSelect->path());
     btnSend->setFocus();
 }
 
 void frmMain::filSelect_DblClick() {
     Send();
     btnSend->setFocus();
+}
+
+void frmMain::ShowPicture(const std::string& blankBitmap, const std::string& bitmap) {
+    Image1->LoadPicture(blankBitmap);
+    Image1->LoadPicture(bitmap);
+    Image1->show();
+    fraImage->setLeft(ViewFrame::kShownLeft);
+}
+
+void frmMain::Image1_DblClick() {
+    try {
+        const int port = selectedPort();
+        if (port != 0 && !ShowTNailFile(port))
+            DisplayLine(TiffErrText);
+    } catch (...) {
+        DisplayLine(trappedLine("frmMain, Image DBClick Error", ": "));
+    }
 }

@@ -68,9 +68,19 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {}
 
 void FileList::setPath(const QString& path) {
     path_ = cleanFolder(path);
+    reload();
+}
+
+void FileList::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    reload();
+}
+
+void FileList::reload() {
     clear();
-    const QStringList patterns = pattern_.isEmpty() ? QStringList() : QStringList(pattern_);
-    addItems(QDir(path_).entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    // Names need no dot to match "*.*", as on the system the stored files come from.
+    const QStringList filters{pattern_ == QStringLiteral("*.*") ? QStringLiteral("*") : pattern_};
+    addItems(QDir(path_).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase));
 }
 
 QString FileList::fileName() const {

@@ -35,8 +35,8 @@ private:
     QString path_;
 };
 
-// The files of one folder, sorted by name without regard to case; with a pattern set, only the
-// files whose names match it, without regard to case ("*.txt").
+// The files of one folder that match the pattern, sorted by name without regard to case. The
+// pattern ("*.txt", "*.pb?") matches names without regard to case; "*.*" matches every file.
 class FileList : public QListWidget {
 public:
     explicit FileList(QWidget* parent = nullptr);
@@ -46,10 +46,15 @@ public:
     // Takes effect at the next setPath.
     void setPattern(const QString& pattern) { pattern_ = pattern; }
 
+    QString pattern() const { return pattern_; }
+    void setPattern(const QString& pattern);
+
     // The chosen file's name; "" when none is chosen.
     QString fileName() const;
 
 private:
+    void reload();
+
     QString path_;
-    QString pattern_;
+    QString pattern_ = QStringLiteral("*.*");
 };

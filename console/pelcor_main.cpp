@@ -8,9 +8,13 @@
 #include <QApplication>
 
 #include "console/console_send.h"
+#include "console/console_window.h"
 #include "console/engine_driver.h"
 #include "console/instance_lock.h"
 #include "console/startup_window.h"
+#include "imaging/image_windows.h"
+#include "imaging/tiff_lines.h"
+#include "imaging/ui/qt_image_windows.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "script/capture_counter.h"
@@ -54,6 +58,9 @@ int main(int argc, char** argv) {
     CmdFromHistory = false;
     InstallScriptInterpreter();
     InstallDownloads();
+    InstallImageTools();
+    QtImageWindows imageTools([]() -> ConsolePicture* { return MainForm; });
+    setImageWindows(&imageTools);
 
     platform::QtDispatcher dispatcher;
     platform::setDispatcher(&dispatcher);

@@ -42,6 +42,8 @@ public:
 
     // The console, once the start-up tick has made it.
     frmMain* mainForm() const { return main_.get(); }
+    // The program's command line, as the program was started with it.
+    const std::string& commandLine() const { return commandLine_; }
 
     QTimer tmrStateMachine;
     QTimer tmrAutoMode;

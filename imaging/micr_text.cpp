@@ -5,7 +5,6 @@
 #include "imaging/image_windows.h"
 #include "imaging/tiff_reader.h"
 #include "imaging/tiff_state.h"
-#include "platform/dispatcher.h"
 #include "script/console_line_writer.h"
 
 bool ShowMicr(int port, const std::string& fileName, bool toConsole) {
@@ -38,7 +37,7 @@ bool ShowMicr(int port, const std::string& fileName, bool toConsole) {
         if (!CalcEntriesOffset(IfdPosition))
             break;
         offset = IfdPosition;
-        platform::dispatcher().pump();
+        YieldBetweenDirectories();
     }
     return TiffErrText.empty();
 }

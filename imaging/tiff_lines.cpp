@@ -8,10 +8,10 @@
 #include "imaging/tag_listing.h"
 #include "imaging/tiff_reader.h"
 #include "imaging/tiff_state.h"
-#include "platform/dispatcher.h"
 #include "platform/paths.h"
 #include "platform/text_util.h"
 #include "script/capture_counter.h"
+#include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/parameter_splitter.h"
 #include "script/port_state.h"
@@ -46,7 +46,7 @@ void convertImages(int port, int tiffFileNum, const std::string& tiffName) {
             return;
         offset = IfdPosition;
         if (convert)
-            platform::dispatcher().pump();
+            YieldBetweenDirectories();
     }
     // Directories were read but none held an image that could be converted: there is no
     // bitmap of this file to show.
@@ -153,4 +153,10 @@ bool ProcessTiffFile(int port, const std::string& line) {
             portWork(port).PortStopFlag = true;
         return false;
     }
+}
+
+void InstallImageTools() {
+    EngineProcedures& procedures = engineProcedures();
+    procedures.ProcessTiffFile = ProcessTiffFile;
+    procedures.TiffErrText = [] { return TiffErrText; };
 }

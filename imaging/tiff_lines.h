@@ -29,3 +29,7 @@ bool ShowTNailFile(int port);
 // `name` with its first "*" replaced by the four digits of FileCount, when that "*" is not the
 // first character and the first "." of the name comes after it; otherwise `name` unchanged.
 std::string ExpandFileCounter(const std::string& name);
+
+// Hands the engine the image tools: ProcessTiffFile for the lines of a script's [TIF section and
+// TiffErrText for the reason a line failed.
+void InstallImageTools();

@@ -1,8 +1,10 @@
 #include "imaging/tiff_reader.h"
 
 #include "imaging/tiff_state.h"
+#include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "script/file_procedures.h"
+#include "script/engine_pass.h"
 #include "script/file_table.h"
 #include "script/port_state.h"
 #include "script/procedure_error.h"
@@ -142,6 +144,11 @@ std::string ReadMicrText(int fileNum) {
         throw RuntimeError(platform::kInputPastEndOfFile);
     fileTable().seek(fileNum, MicrOffset);
     return fileTable().read(fileNum, static_cast<size_t>(length));
+}
+
+void YieldBetweenDirectories() {
+    const EngineHold hold;
+    platform::dispatcher().pump();
 }
 
 ScopedFile::~ScopedFile() {

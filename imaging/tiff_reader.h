@@ -43,6 +43,12 @@ int OpenTiffForPort(int port, std::string& name);
 // raises run-time error 62.
 std::string ReadMicrText(int fileNum);
 
+// Yields to the window system once, between two directories of a file. The engine is held
+// meanwhile: a [TIF line may run outside an engine pass (the first lines of a script that the
+// console's send starts), and a pass started by this yield would go on with that same script
+// under the line.
+void YieldBetweenDirectories();
+
 // Closes a file number of the file table when it goes out of scope; 0 is no file.
 class ScopedFile {
 public:

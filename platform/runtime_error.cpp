@@ -29,6 +29,7 @@ const std::map<int, std::string>& descriptions() {
         {kPathNotFound, "Path not found"},
         {kObjectVariableNotSet, "Object variable or With block variable not set"},
         {kKeyAlreadyAssociated, "This key is already associated with an element of this collection"},
+        {kInvalidPicture, "Invalid picture"},
     };
     return table;
 }

@@ -27,6 +27,7 @@ enum RuntimeErrorNumber : int {
     kPathNotFound = 76,
     kObjectVariableNotSet = 91,
     kKeyAlreadyAssociated = 457,
+    kInvalidPicture = 481,
 };
 
 // An error the system's own code raises to be trapped by the member's handler.

@@ -1,3 +1,7 @@
 #include "portmgr/dialog_values.h"
 
+std::string DlgBaud;
+std::string DlgFlow;
 std::string DlgIpAddr;
+std::string DlgIpPort;
+bool DlgOk = false;

@@ -97,8 +97,12 @@ bool UpdateTcp(const std::string& line, const std::string& state, int) {
     try {
         if (state != "ON")
             return true;
+        // The port typed with the refused address goes back as well: the client re-opens on
+        // what its line shows.
         TcpAddr = iniField(line, 2);
+        TcpPort = iniField(line, 3);
         DlgIpAddr = TcpAddr;
+        DlgIpPort = TcpPort;
         PortErrText = "Can't change IP address on open TCP Port";
         return false;
     } catch (...) {

@@ -24,8 +24,8 @@ bool UpdateCom(const std::string& line, const std::string& state, int port);
 // to the open port. The line text keeps showing the old flow.
 bool ToggleFlowCtrlOk(const std::string& line, int port);
 
-// The address of an open TCP client may not change: with `state` "ON", puts TcpAddr (and the TCP
-// dialog's address) back to the address in `line` and refuses.
+// The address of an open TCP client may not change: with `state` "ON", puts TcpAddr and TcpPort
+// (and the TCP dialog's values) back to the address and port in `line` and refuses.
 bool UpdateTcp(const std::string& line, const std::string& state, int port);
 
 // True when port 1..6 may take a command now: no script and no file, flash or boot download runs

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,11 +19,15 @@
 #include "console/console_send.h"
 #include "console/console_window.h"
 #include "console/engine_driver.h"
+#include "console/kw_asian_font_window.h"
+#include "console/kw_window.h"
 #include "console/startup_window.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "portmgr/port_factory.h"
 #include "portmgr/startup_ini.h"
+#include "script/console_line_writer.h"
+#include "script/script_interpreter.h"
 #include "tests/portmgr/scripted_port.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"
@@ -36,6 +41,12 @@ namespace {
 const std::string kIdentity("\x1d\x49\x40\x27", 4);
 const std::string kModel("_SIMULATOR TP-80\0", 17);
 const QString kModelShown = QStringLiteral("_SIMULATOR TP-80 (00) ");
+
+// The printer panel of these tests: one printer whose one sub-function is a command list.
+const std::string kPrinters = "[Printers]\r\nNumButtons=1,TP-80\r\nTP-80=1,Commands\r\n"
+                              "Commands=Commands,TP-80 Commands,commands.ini,,commands.bmp\r\n";
+const std::string kCommands = "[QZTYPE]\r\nQZ=CMD\r\n[Configure]\r\nNumConfig=2\r\n"
+                              "CA1=Model,1D 49 40 27,17\r\nCA2=Version,1D 49 40 A3,6\r\n";
 
 // A four-digit port (TCP port texts carry four digits) on which the printer listens.
 uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
@@ -59,6 +70,7 @@ protected:
         AutoMode = false;
         AutoModeText.clear();
         CmdFromHistory = false;
+        writePrinters();
     }
     ~StartupTest() override {
         stop();
@@ -112,6 +124,28 @@ protected:
     }
 
     void writeStartupIni(const std::string& text) { home.write("Startup.ini", text); }
+
+    static void activate(frmMain& window) {
+        window.activateWindow();
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(&window, &activation);
+    }
+
+    static QString listText(const QListWidget& list) {
+        QStringList items;
+        for (int i = 0; i < list.count(); ++i)
+            items << list.item(i)->text();
+        return items.join(QLatin1Char('|'));
+    }
+
+    // The printers file, with `more` after its own sections, its command list and its picture.
+    void writePrinters(const std::string& more = {}) {
+        home.write("SUPrinters.ini", kPrinters + more);
+        home.write("commands.ini", kCommands);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(QString::fromStdString(home.file("commands.bmp")), "BMP");
+    }
 
     testsupport::TempFolder home;
     testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
@@ -291,6 +325,28 @@ TEST_F(StartupTest, CommandsSentFromTheCommandBoxGoIntoItsHistoryOnce) {
     EXPECT_EQ(window.txtInCount->text(), QStringLiteral("17"));
 }
 
+TEST_F(StartupTest, ACommandDoubleClickedInTheCommandListGoesToThePrinter) {
+    sim::SimPrinter printer;
+    printer.addRule(kIdentity, kModel);
+    const uint16_t port = listenOnFourDigitPort(printer);
+    ASSERT_NE(port, 0);
+    writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
+    start();
+    frmMain& window = console();
+    EXPECT_TRUE(waitUntil([&] { return printer.connections() == 1; }));
+    ASSERT_EQ(window.lstCmds->count(), 2);
+    EXPECT_EQ(window.fraCommands->title(), QStringLiteral("TP-80 Commands"));
+
+    window.lstCmds->setCurrentRow(0);
+    window.lstCmds_Click();
+    EXPECT_EQ(window.txtInCount->text(), QStringLiteral("17"));
+    window.lstCmds_DblClick();
+    EXPECT_TRUE(waitUntil([&] { return window.txtResponse->toPlainText() == kModelShown; }))
+        << window.txtResponse->toPlainText().toStdString() << " / " << statusText().toStdString();
+    EXPECT_EQ(printer.received(), kIdentity);
+    EXPECT_EQ(statusText(), QString());
+}
+
 TEST_F(StartupTest, TheSecondaryPortIsTheFirstServerLineAndTheSelectionStays) {
     setPortMaker([](PortKind) { return std::make_shared<ScriptedPort>(); });
     writeStartupIni("[Communication]\r\nCOM1=115200, DTR, ON\r\nCOM2=9600, XON, OFF\r\n"
@@ -321,17 +377,81 @@ TEST_F(StartupTest, TheSecondaryPortIsTheFirstServerLineAndTheSelectionStays) {
     EXPECT_EQ(window.selectedPort(), 1);
 }
 
-TEST_F(StartupTest, AKwPageAskedForBySuPrintersIniIsReportedAsMissingOnce) {
-    home.write("SUPrinters.ini", "[KWTYPE]\r\nKW=kwload\r\n");
+TEST_F(StartupTest, TheKwPageComesUpWithTheConsoleTakesItsLinesAndReadsTheFirmwareVersion) {
+    sim::SimPrinter printer;
+    printer.addRule(std::string("\x1d\x49\x41", 3), std::string("\x02" "ABC12", 6));
+    const uint16_t port = listenOnFourDigitPort(printer);
+    ASSERT_NE(port, 0);
+    writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
+    writePrinters("[KWTYPE]\r\nKW=kwload\r\n[KWPRINTER]\r\nNUMDISP=1\r\n"
+                  "D01=Ver, 1D 49 41, ASC, 6, 2, 3\r\n");
     start();
     frmMain& window = console();
-    for (int i = 0; i < 2; ++i) {
-        window.activateWindow();
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(&window, &activate);
-    }
-    EXPECT_EQ(statusText(), QStringLiteral("KW page not available"));
-    EXPECT_FALSE(KwMode);
+    activate(window);
+    EXPECT_TRUE(KwMode);
+    EXPECT_FALSE(KwAsMode);
+    frmKW& page = window.KwPage();
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_EQ(consoleOutputs().KwForm, &page);
+    activate(window);
+    EXPECT_EQ(&window.KwPage(), &page);
+
+    // The page lists the commands of the printer entry the console performed.
+    EXPECT_EQ(listText(*page.lstKWConfiguration), QStringLiteral("Model|Version"));
+    // Every status line of the program now lands on the page.
+    DisplayLine("Hello KW");
+    const QString loadLines = QStringLiteral("No Logo File Defined");
+    EXPECT_EQ(listText(*page.lstKWStatus), loadLines + QStringLiteral("|Hello KW"));
+    EXPECT_EQ(statusText(), QString());
+
+    // The read-out goes through the console's port and its response box.
+    EXPECT_TRUE(waitUntil([&] { return printer.connections() == 1; }));
+    page.cmdKWFirmwareVersion->click();
+    EXPECT_EQ(listText(*page.lstKWStatus), loadLines + QStringLiteral("|Hello KW|Ver  ABC"));
+    EXPECT_EQ(window.txtResponse->toPlainText(), QStringLiteral(" (02) ABC12"));
+    EXPECT_EQ(printer.received(), std::string("\x1d\x49\x41", 3));
+
+    page.cmdKWExit->click();
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(StartupTest, TheAsianFontPageRunsItsKanjiScriptOnThePrinterAndShowsItsLines) {
+    sim::SimPrinter printer;
+    const uint16_t port = listenOnFourDigitPort(printer);
+    ASSERT_NE(port, 0);
+    writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
+    writePrinters("[KWTYPE]\r\nKW=KWASLOAD\r\n[KWASPRINTER]\r\nNUMDISP=1\r\n"
+                  "LOGO=NONE\r\nDLOADKANJI=fonts\\kanji.txt\r\n");
+    home.write("fonts/kanji.txt", "[HEX\n1C 43 01\n[MES] Kanji font sent\n");
+    InstallScriptInterpreter();
+    start();
+    frmMain& window = console();
+    activate(window);
+    EXPECT_TRUE(KwAsMode);
+    frmKWAsianFont& page = window.KwAsPage();
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return printer.connections() == 1; }));
+
+    page.cmdDLoadKanji->click();
+    EXPECT_TRUE(waitUntil([&] { return printer.received() == std::string("\x1c\x43\x01"); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return listText(*page.lstASStatus).endsWith(QStringLiteral("Kanji font sent"));
+    })) << listText(*page.lstASStatus).toStdString();
+    EXPECT_EQ(statusText(), QString());
+
+    // A button whose script is not named sends nothing.
+    page.cmdDLoadKorean->click();
+    EXPECT_TRUE(listText(*page.lstASStatus)
+                    .endsWith(QStringLiteral("Missing script file for Asian Font Command Button.")));
+    dispatcher.waitFor(100, nullptr);
+    EXPECT_EQ(printer.received(), std::string("\x1c\x43\x01"));
+
+    // Without a KW type the console keeps its lines.
+    writePrinters("[KWTYPE]\r\nKW=NONE\r\n");
+    activate(window);
+    EXPECT_FALSE(KwAsMode);
+    DisplayLine("Back on the console");
+    EXPECT_EQ(statusText(), QStringLiteral("Back on the console"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "imaging/tiff_state.h"
 #include "platform/paths.h"
 #include "script/capture_counter.h"
+#include "script/engine_pass.h"
 #include "tests/imaging/image_tools_fixture.h"
 
 using imagingtest::Entry;
@@ -295,4 +296,22 @@ TEST_F(TiffLines, ThumbnailShowsTheLastFileAgainInTheImageWindow) {
     EXPECT_FALSE(ShowTNailFile(1));
     EXPECT_EQ(TiffErrText, "modTiff, ShowTNailFile Error 53: File not found");
     EXPECT_FALSE(PortWork[1].PortStopFlag);
+}
+
+TEST_F(TiffLines, TheEngineIsHeldWhileTheToolsYield) {
+    // The tools yield once per directory; no engine pass may start meanwhile, since a line can
+    // run outside a pass and a pass would go on with the script under it.
+    TiffBuilder tiff;
+    const uint32_t strip = tiff.add("abcdefgh");
+    tiff.addDirectory(imageEntries(4, 2, strip, 8));
+    tiff.addDirectory(imageEntries(4, 2, strip, 8));
+    put("two.tif", tiff);
+    for (const std::string line : {"IMAGE SHOW two.tif", "MICR VIEW two.tif"}) {
+        SCOPED_TRACE(line);
+        std::vector<bool> engineFree;
+        platform::dispatcher().post([&] { engineFree.push_back(EngineFree()); });
+        ASSERT_TRUE(ProcessTiffFile(1, line)) << TiffErrText;
+        EXPECT_EQ(engineFree, std::vector<bool>{false});
+        EXPECT_TRUE(EngineFree());
+    }
 }

@@ -113,15 +113,22 @@ TEST_F(PortManagerTest, APortIsReadyWhenOnAndIdle) {
     EXPECT_TRUE(PortReady(3));
 }
 
-TEST_F(PortManagerTest, AnOpenTcpClientKeepsItsAddress) {
+TEST_F(PortManagerTest, AnOpenTcpClientKeepsItsAddressAndPort) {
     TcpAddr = "127.0.0.77";
+    TcpPort = "9100";
     DlgIpAddr = "127.0.0.77";
+    DlgIpPort = "9100";
     EXPECT_TRUE(UpdateTcp("TCP, 127.0.0.1, 9001, OFF", "OFF", 1));
     EXPECT_EQ(TcpAddr, "127.0.0.77");
+    EXPECT_EQ(TcpPort, "9100");
 
-    EXPECT_FALSE(UpdateTcp("TCP, 127.0.0.1, 9001, ON", "ON", 1));
+    // The line an edit leaves has no blank before its port.
+    EXPECT_FALSE(UpdateTcp("TCP, 127.0.0.1,9001, ON", "ON", 1));
     EXPECT_EQ(TcpAddr, "127.0.0.1");
+    EXPECT_EQ(TcpPort, "9001");
     EXPECT_EQ(DlgIpAddr, "127.0.0.1");
+    EXPECT_EQ(DlgIpPort, "9001");
     EXPECT_EQ(PortErrText, "Can't change IP address on open TCP Port");
     DlgIpAddr.clear();
+    DlgIpPort.clear();
 }

@@ -12,9 +12,9 @@ void FakePort::arrive(const std::string& block) { wire_.push_back(block); }
 
 bool FakePort::OpenComm(const std::string& CommDeviceName) {
     calls.push_back("OpenComm " + CommDeviceName);
-    open_ = true;
-    lastError_.clear();
-    return true;
+    open_ = openSucceeds;
+    lastError_ = openSucceeds ? std::string() : failureText;
+    return openSucceeds;
 }
 
 bool FakePort::CloseComm() {

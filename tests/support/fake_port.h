@@ -43,9 +43,10 @@ public:
     bool PollDev() override { return true; }
 
     // Set-up.
+    bool openSucceeds = true;
     bool writeSucceeds = true;
     bool readCommSucceeds = true;
-    std::string failureText = "Fake port failure";
+    std::string failureText = "Fake port failure"; // LastError of a refused open, write or read
     int writeBusyPolls = 0;   // after a write, WriteIsComplete answers false this many times
     std::string readError;    // LastError of a read from its start on
 

@@ -1,0 +1,63 @@
+#include "console/kw_page_widgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <QLabel>
+#include <QPixmap>
+
+#include "console/kw_printer_file.h"
+#include "console/twips.h"
+#include "platform/paths.h"
+#include "platform/runtime_error.h"
+#include "portmgr/port_line.h"
+#include "script/console_line_writer.h"
+
+namespace {
+
+// A picture box larger than any screen is not made, whatever the file says.
+constexpr double kLargestBoxPixels = 4000;
+constexpr int kInvalidPicture = 481;
+
+int boxPixels(double twips) {
+    return static_cast<int>(std::lround(std::clamp(twips / kTwipsPerPixel, 0.0, kLargestBoxPixels)));
+}
+
+} // namespace
+
+namespace kwpage {
+
+QString versionText() {
+    return QStringLiteral("Version  %1.%2.%3")
+        .arg(PELCOR_VERSION_MAJOR)
+        .arg(PELCOR_VERSION_MINOR)
+        .arg(PELCOR_VERSION_REVISION);
+}
+
+void addLine(StatusList& list, const std::string& line,
+             const std::function<void(const std::string&)>& messageBox) {
+    try {
+        AddLineInPieces(list, line);
+    } catch (...) {
+        const int number = platform::runtimeErrorNumber(std::current_exception());
+        if (messageBox)
+            messageBox("Display Error " + displayNumber(number) + ": " +
+                       platform::runtimeErrorDescription(number));
+    }
+}
+
+void loadLogo(QLabel& box, const KwLogo& logo) {
+    box.resize(boxPixels(logo.widthTwips), boxPixels(logo.heightTwips));
+    const std::string path = platform::Paths::toHost(ProgramFolderFile(logo.file));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw platform::RuntimeError(platform::kFileNotFound);
+    QPixmap picture;
+    if (!picture.load(QString::fromStdString(path)))
+        throw platform::RuntimeError(kInvalidPicture, "Invalid picture");
+    box.setScaledContents(true);
+    box.setPixmap(picture);
+}
+
+} // namespace kwpage

@@ -1,0 +1,181 @@
+#include "console/kw_window.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "console/console_procedures.h"
+#include "console/kw_printer_actions.h"
+#include "console/kw_printer_file.h"
+#include "console/latin1_text.h"
+#include "console/status_widgets.h"
+#include "console/usb_mode_switch.h"
+#include "platform/runtime_error.h"
+#include "platform/text_util.h"
+#include "portmgr/port_table.h"
+
+namespace {
+
+constexpr int kStartCheckMs = 1000;
+
+template <typename Widget, typename... Args>
+Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
+    auto* widget = new Widget(std::forward<Args>(args)..., parent);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QString text(const char* caption) { return QString::fromLatin1(caption); }
+
+} // namespace
+
+frmKW::frmKW(KwPageServices services) : services_(std::move(services)) {
+    setWindowTitle(text("KW Print Utility"));
+    setFixedSize(720, 610);
+
+    Label1 = place<QLabel>(this, 20, 8, 420, 32, text("KW Printer Utility"));
+    QFont titleFont = Label1->font();
+    titleFont.setPointSize(titleFont.pointSize() + 6);
+    titleFont.setBold(true);
+    Label1->setFont(titleFont);
+    lblVersionKW = place<QLabel>(this, 20, 42, 240, 20, text("Version"));
+    imgKW = place<QLabel>(this, 480, 8, 220, 84);
+
+    lblKWConfiguration =
+        place<QLabel>(this, 20, 80, 340, 20, text("Send Selected Configuration Command"));
+    lstKWConfiguration = place<QListWidget>(this, 20, 102, 340, 150);
+    cmdConfiguration = place<QPushButton>(this, 20, 258, 110, 30, text("Send"));
+    cmdKWFirmwareVersion =
+        place<QPushButton>(this, 380, 120, 220, 30, text("Display Firmware Version"));
+    cmdKWReset = place<QPushButton>(this, 380, 158, 220, 30, text("Reset Printer"));
+    cmdKWDLoad = place<QPushButton>(this, 380, 196, 220, 30, text("Download Firmware"));
+
+    LblKwUSBPrntCon =
+        place<QLabel>(this, 20, 300, 340, 20, text("Use to configure printer for selected USB type"));
+    fraKWSetUSB = place<QGroupBox>(this, 20, 322, 340, 90, text("USB Printer Control"));
+    optKWNativeUSB = place<QRadioButton>(fraKWSetUSB, 12, 26, 150, 24, text("KW Native"));
+    optKWUSBPrinterClass = place<QRadioButton>(fraKWSetUSB, 12, 54, 150, 24, text("Printer Class"));
+    optKWNativeUSB->setChecked(true);
+    cmdKWSetUSB = place<QPushButton>(fraKWSetUSB, 170, 36, 158, 30, text("Set USB In Printer"));
+
+    LblUSBprogCon =
+        place<QLabel>(this, 380, 300, 330, 20, text("Use to configure program for selected USB type."));
+    FrameKwUSBSet = place<QGroupBox>(this, 380, 322, 320, 90, text("USB Program Control"));
+    CmdKwSetNative = place<QPushButton>(FrameKwUSBSet, 12, 36, 142, 30, text("KW Native"));
+    CmdKwSetPClass = place<QPushButton>(FrameKwUSBSet, 166, 36, 142, 30, text("Printer Class"));
+
+    lblKWStatus = place<QLabel>(this, 20, 420, 100, 20, text("Status:"));
+    lstKWStatus = place<QListWidget>(this, 20, 442, 560, 156);
+    cmdClearStatus = place<QPushButton>(this, 596, 442, 104, 30, text("Clear Status"));
+    cmdKWExit = place<QPushButton>(this, 596, 568, 104, 30, text("Exit"));
+
+    connect(cmdConfiguration, &QPushButton::clicked, [this] { cmdConfiguration_Click(); });
+    connect(cmdKWFirmwareVersion, &QPushButton::clicked, [this] { cmdKWFirmwareVersion_Click(); });
+    connect(cmdKWReset, &QPushButton::clicked, [this] { cmdKWReset_Click(); });
+    connect(cmdKWDLoad, &QPushButton::clicked, [this] { cmdKWDLoad_Click(); });
+    connect(cmdKWSetUSB, &QPushButton::clicked, [this] { cmdKWSetUSB_Click(); });
+    connect(CmdKwSetNative, &QPushButton::clicked, [this] { CmdKwSetNative_Click(); });
+    connect(CmdKwSetPClass, &QPushButton::clicked, [this] { CmdKwSetPClass_Click(); });
+    connect(cmdClearStatus, &QPushButton::clicked, [this] { cmdClearStatus_Click(); });
+    connect(cmdKWExit, &QPushButton::clicked, [this] { cmdKWExit_Click(); });
+    tmrKWtxt.setInterval(kStartCheckMs);
+    connect(&tmrKWtxt, &QTimer::timeout, [this] { tmrKWtxt_Timer(); });
+
+    statusList_ = std::make_unique<StatusListBox>(*lstKWStatus);
+    Form_Load();
+}
+
+frmKW::~frmKW() = default;
+
+PageLine frmKW::pageLine() {
+    return [this](const std::string& line) { DisplayKWLine(line); };
+}
+
+void frmKW::Form_Load() {
+    tmrKWtxt.start();
+    try {
+        KwConsole& console = *services_.console;
+        const int port = console.SelectedPort();
+        lblVersionKW->setText(kwpage::versionText());
+        DisplayConfigurationList(ConfigListFile);
+        if (platform::upperAscii(PortCfg(port).substr(0, 6)) == "USB, P")
+            optKWUSBPrinterClass->setChecked(true);
+        const KwPageSettings settings = ReadKwPageSettings(kKwPrinterSection, pageLine());
+        if (settings.usbFrameHidden)
+            fraKWSetUSB->hide();
+        UsbPromptOn = settings.usbPromptOn;
+        if (settings.logo)
+            kwpage::loadLogo(*imgKW, *settings.logo);
+    } catch (...) {
+        if (services_.messageBox)
+            services_.messageBox(platform::trappedErrorText("frmMain, Form Load: "));
+    }
+}
+
+void frmKW::DisplayConfigurationList(const std::string& file) {
+    lstKWConfiguration->clear();
+    bool complete = true;
+    CommandList list = ReadCommandList(file, [this, &complete](const std::string& line) {
+        complete = false;
+        DisplayKWLine(line);
+    });
+    for (const std::string& description : list.Descriptions)
+        lstKWConfiguration->addItem(latin1(description));
+    KwConfigCommands = std::move(list.CommandTable);
+    if (complete && lstKWConfiguration->count() > 0)
+        lstKWConfiguration->setCurrentRow(0);
+}
+
+void frmKW::DisplayKWLine(const std::string& line) {
+    kwpage::addLine(*statusList_, line, services_.messageBox);
+}
+
+void frmKW::tmrKWtxt_Timer() {
+    tmrKWtxt.stop();
+    if (KwPortStartCheck(*services_.console, services_.commandLine, pageLine()))
+        return;
+    for (QPushButton* button :
+         {cmdKWFirmwareVersion, cmdKWDLoad, cmdConfiguration, cmdKWSetUSB, cmdKWReset})
+        button->setEnabled(false);
+}
+
+void frmKW::cmdKWDLoad_Click() { SendKwFirmware(*services_.console, pageLine()); }
+
+void frmKW::cmdConfiguration_Click() {
+    SendKwConfigCommand(*services_.console, KwConfigCommands, lstKWConfiguration->currentRow(),
+                        pageLine());
+}
+
+void frmKW::cmdKWFirmwareVersion_Click() {
+    DisplayKwFirmwareVersion(*services_.console, pageLine());
+}
+
+void frmKW::cmdKWReset_Click() { ResetKwPrinter(*services_.console, pageLine()); }
+
+void frmKW::cmdClearStatus_Click() { lstKWStatus->clear(); }
+
+void frmKW::cmdKWExit_Click() { close(); }
+
+void frmKW::cmdKWSetUSB_Click() {
+    UsbSwitchPage page{*services_.console, pageLine(), services_.messageBox, UsbPromptOn};
+    SetPrinterUsbMode(page, optKWNativeUSB->isChecked() ? UsbMode::Native : UsbMode::PrinterClass);
+}
+
+void frmKW::CmdKwSetNative_Click() { SetProgramUsbMode(*services_.console, UsbMode::Native); }
+
+void frmKW::CmdKwSetPClass_Click() {
+    SetProgramUsbMode(*services_.console, UsbMode::PrinterClass);
+}
+
+void frmKW::Form_Unload() {
+    if (services_.endProcess)
+        services_.endProcess(0);
+}
+
+void frmKW::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}

@@ -1,0 +1,31 @@
+#include "console/main_form_console.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "console/console_window.h"
+#include "console/latin1_text.h"
+
+int MainFormConsole::PortListIndex() { return form_.lstPorts->currentRow(); }
+
+void MainFormConsole::SetCommandsLeft(int twips) { form_.fraCommands->setLeft(twips); }
+
+void MainFormConsole::SetCommandText(const std::string& text) {
+    form_.cboCommand->setEditText(latin1(text));
+}
+
+void MainFormConsole::SetInCountText(const std::string& text) {
+    form_.txtInCount->setText(latin1(text));
+}
+
+void MainFormConsole::SetFileText(const std::string& text) {
+    form_.txtFile->setText(latin1(text));
+}
+
+std::string MainFormConsole::ResponseText() {
+    return latin1Bytes(form_.txtResponse->toPlainText());
+}
+
+void MainFormConsole::AccessToSendCmd() { form_.AccessToSendCmd(); }
