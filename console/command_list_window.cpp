@@ -6,6 +6,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "console/console_procedures.h"
+#include "console/console_window.h"
+#include "console/startup_window.h"
 #include "script/engine_pass.h"
 
 namespace {
@@ -154,4 +157,10 @@ void ShowCommandListEditor(const std::string& file, QWidget* parent) {
     } catch (...) {
         // Nothing to report: the caller reloads its list from the file whatever happened here.
     }
+}
+
+void InstallCommandListEditor() {
+    consoleProcedures().ShowCommandListEditor = [] {
+        ShowCommandListEditor(ConfigListFile, MainForm);
+    };
 }

@@ -68,3 +68,7 @@ private:
 // engine is held meanwhile, so no port work runs while the list is edited. Failures are ignored:
 // the caller reloads its own list from the file in any case.
 void ShowCommandListEditor(const std::string& file, QWidget* parent = nullptr);
+
+// Makes the editor the console's ShowCommandListEditor procedure: it opens on ConfigListFile, the
+// command list the console shows, over the console window.
+void InstallCommandListEditor();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include "console/command_list_window.h"
 #include "console/console_send.h"
 #include "console/console_window.h"
 #include "console/engine_driver.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     InstallScriptInterpreter();
     InstallDownloads();
     InstallImageTools();
+    InstallCommandListEditor();
     QtImageWindows imageTools([]() -> ConsolePicture* { return MainForm; });
     setImageWindows(&imageTools);
 

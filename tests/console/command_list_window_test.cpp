@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "console/command_list_window.h"
+#include "console/console_procedures.h"
 #include "script/engine_pass.h"
 #include "tests/console/qt_printing.h"
 #include "tests/support/temp_folder.h"
@@ -124,9 +125,10 @@ TEST(CommandListWindow, LoadFaultsShowInTheStatusList) {
     EXPECT_EQ(lastStatus(window), QStringLiteral("Configuration File Error"));
 }
 
-TEST(CommandListWindow, OpensModallyAndHoldsTheEngineUntilOk) {
+TEST(CommandListWindow, TheConsoleOpensItModallyOnItsListAndTheEngineWaits) {
     TempFolder folder;
-    const std::string path = folder.write("cmds.ini", kFile);
+    ConfigListFile = folder.write("cmds.ini", kFile);
+    InstallCommandListEditor();
     bool heldWhileOpen = false;
     QStringList shown;
     QTimer::singleShot(0, [&] {
@@ -136,7 +138,9 @@ TEST(CommandListWindow, OpensModallyAndHoldsTheEngineUntilOk) {
         shown = items(*editor->lstConfigCmds);
         editor->btnOK->click();
     });
-    ShowCommandListEditor(path);
+    consoleProcedures().ShowCommandListEditor();
+    consoleProcedures().ShowCommandListEditor = nullptr;
+    ConfigListFile.clear();
     EXPECT_TRUE(heldWhileOpen);
     EXPECT_EQ(shown.size(), 3);
     EXPECT_TRUE(EngineFree());
