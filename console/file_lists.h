@@ -43,9 +43,6 @@ public:
 
     QString path() const { return path_; }
     void setPath(const QString& path);
-    // Takes effect at the next setPath.
-    void setPattern(const QString& pattern) { pattern_ = pattern; }
-
     QString pattern() const { return pattern_; }
     void setPattern(const QString& pattern);
 
