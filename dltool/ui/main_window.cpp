@@ -125,15 +125,17 @@ void frmMain::buildControls() {
     lstCommands = named<QListWidget>("lstCommands");
     txtInCount = named<QLineEdit>("txtInCount");
     txtInCount->setMaximumWidth(60);
+    auto* fromLine = new QHBoxLayout;
+    fromLine->addWidget(lblFrom);
+    fromLine->addWidget(txtFrom, 1);
+    fromLine->addWidget(txtInCount);
     auto* fromLayout = new QGridLayout(fraFrom);
-    fromLayout->addWidget(lblFrom, 0, 0);
-    fromLayout->addWidget(txtFrom, 0, 1, 1, 2);
-    fromLayout->addWidget(txtInCount, 0, 3);
-    fromLayout->addWidget(drvSelect, 1, 0, 1, 2);
-    fromLayout->addWidget(dirSelect, 2, 0, 1, 2);
+    fromLayout->addLayout(fromLine, 0, 0, 1, 2);
+    fromLayout->addWidget(drvSelect, 1, 0);
+    fromLayout->addWidget(dirSelect, 2, 0);
     // The command list lies over the file list while Function mode shows it.
-    fromLayout->addWidget(filSelect, 1, 2, 2, 2);
-    fromLayout->addWidget(lstCommands, 1, 2, 2, 2);
+    fromLayout->addWidget(filSelect, 1, 1, 2, 1);
+    fromLayout->addWidget(lstCommands, 1, 1, 2, 1);
 
     lblInputFrom = label("lblInputFrom", "From (Keyed):");
     txtFromInput = named<QLineEdit>("txtFromInput");
@@ -200,8 +202,8 @@ void frmMain::buildControls() {
 
     auto* all = new QVBoxLayout(this);
     all->addLayout(header);
-    all->addLayout(body, 1);
-    all->addWidget(fraStatus, 1);
+    all->addLayout(body, 3);
+    all->addWidget(fraStatus, 2);
 
     QObject::connect(btnSend, &QPushButton::clicked, [this] { btnSend_Click(); });
     QObject::connect(btnSendInput, &QPushButton::clicked, [this] { btnSendInput_Click(); });

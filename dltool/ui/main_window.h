@@ -165,7 +165,8 @@ protected:
     void readConfiguration();
     // Fills lstCommands, hides it and selects Script mode.
     void loadCommandView();
-    // The automatic runs: pre-file, file, post-file, then the end of the program.
+    // The automatic runs: pre-file, file, post-file, then the end of the program. A file that
+    // leaves Abort set skips the runs after it; with no file named, a status record tells so.
     void runAutomaticMode();
     // The setup window, created when missing.
     frmSetup& setup();

@@ -60,8 +60,10 @@ void frmMain::Form_Load() {
         Display(stage);
         return;
     }
-    if (!ManualMode)
+    if (!ManualMode) {
+        DelayCommand("02");
         runAutomaticMode();
+    }
 }
 
 void frmMain::prepareControls() {
@@ -138,7 +140,6 @@ void frmMain::LoadCommandList() {
 }
 
 void frmMain::runAutomaticMode() {
-    DelayCommand("02");
     if (CommandFileName.empty()) {
         if (StatusRecordOn)
             WriteStatusRecord(kResultOther, "Invalid or missing File");
