@@ -33,7 +33,8 @@ void CommandListEditor::DisplayConfigurationList() {
     try {
         entries_.clear();
         const platform::ProfileIni ini(hostPath());
-        const std::string count = ini.getString(kCommandListSection, kCommandCountKey, kMissingValue);
+        const std::string count =
+            ini.getString(kCommandListSection, kCommandCountKey, kMissingValue);
         if (storedValueMissing(count) || !GetParameter(1, kFieldSeparator, false, count)) {
             showStatus_(kFileError);
             return;
@@ -45,7 +46,8 @@ void CommandListEditor::DisplayConfigurationList() {
         if (*n < 0)
             throw platform::RuntimeError(platform::kSubscriptOutOfRange);
         for (int k = 1; k <= *n; ++k) {
-            const std::string value = ini.getString(kCommandListSection, commandEntryKey(k), kMissingValue);
+            const std::string value =
+                ini.getString(kCommandListSection, commandEntryKey(k), kMissingValue);
             if (storedValueMissing(value) || !GetParameter(1, kFieldSeparator, false, value)) {
                 showStatus_(kFileError);
                 return;
@@ -115,12 +117,14 @@ bool CommandListEditor::rewriteKeepsEntries(int skipped) {
     return true;
 }
 
-bool CommandListEditor::rewrite(platform::ProfileIni& ini, const std::vector<CommandListEntry>& entries) {
+bool CommandListEditor::rewrite(platform::ProfileIni& ini,
+                                const std::vector<CommandListEntry>& entries) {
     std::vector<std::string> lines;
     lines.reserve(entries.size() + 1);
     lines.push_back(std::string(kCommandCountKey) + "=" + std::to_string(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i)
-        lines.push_back(commandEntryKey(static_cast<int>(i + 1)) + "=" + commandEntryValue(entries[i]));
+        lines.push_back(commandEntryKey(static_cast<int>(i + 1)) + "=" +
+                        commandEntryValue(entries[i]));
     return ini.writeSection(kCommandListSection, lines);
 }
 
@@ -144,7 +148,8 @@ bool CommandListEditor::AppendKey(const CommandListEntry& typed) {
         }
         // The entry goes in before the count that makes it part of the list, so a failed second
         // write leaves the list as it was.
-        if (!ini.writeString(kCommandListSection, commandEntryKey(number), commandEntryValue(typed)) ||
+        if (!ini.writeString(kCommandListSection, commandEntryKey(number),
+                             commandEntryValue(typed)) ||
             !ini.writeString(kCommandListSection, kCommandCountKey, std::to_string(number))) {
             showStatus_(kWriteError);
             return false;
@@ -200,7 +205,8 @@ bool CommandListEditor::ReplaceKey(int selected, const CommandListEntry& typed) 
             return false;
         }
         platform::ProfileIni ini(hostPath());
-        if (!ini.writeString(kCommandListSection, commandEntryKey(number), commandEntryValue(typed))) {
+        if (!ini.writeString(kCommandListSection, commandEntryKey(number),
+                             commandEntryValue(typed))) {
             showStatus_(kWriteError);
             return false;
         }

@@ -43,7 +43,8 @@ void deleteFile(const std::string& hostPath) {
     if (std::filesystem::remove(hostPath, error))
         return;
     const bool denied = error.value() == EACCES || error.value() == EPERM || error.value() == EROFS;
-    throw platform::RuntimeError(denied ? platform::kPermissionDenied : platform::kPathFileAccessError);
+    throw platform::RuntimeError(denied ? platform::kPermissionDenied
+                                        : platform::kPathFileAccessError);
 }
 
 } // namespace
@@ -109,7 +110,8 @@ void frmFileName::btnExit_Click() {
         std::string name = bytes(txtFileName->text());
         if (!hasExtension(name))
             name += kDefaultExtension;
-        if (!GetCompletePath(name, platform::Paths::join(platform::Paths::programFolder(), "None"))) {
+        if (!GetCompletePath(name,
+                             platform::Paths::join(platform::Paths::programFolder(), "None"))) {
             DisplayLine("Invalid File Name");
             return;
         }

@@ -51,6 +51,20 @@ struct Fixture {
     CommandListEditor editor;
 };
 
+// "[Configure]" and the lines under it, each ended with CRLF.
+std::string configure(const std::vector<std::string>& lines) {
+    std::string text = "[Configure]\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+const std::string kFileError = "Configuration File Error";
+const std::string kChanged = "Entry would change when stored (comma, quote or length)";
+const std::string kMissing = "Missing command or description";
+const std::string kInvalidCommand = "Invalid Command String";
+const std::string kTooMany = "Unable to use more than 99 keys";
+
 std::string numbered(int count) {
     std::string text = "[Configure]\r\nNumConfig=" + std::to_string(count) + "\r\n";
     for (int k = 1; k <= count; ++k)
@@ -69,26 +83,29 @@ TEST(CommandListFile, LoadsEntriesUpToTheFirstFault) {
     };
     const Case cases[] = {
         {"fields split by the parameter rules", kThree, {kReset, kHello, kFeed}, {}},
-        {"names without regard to case", "[configure]\r\nnumconfig=1\r\nca1=Reset,1B 40,0\r\n", {kReset}, {}},
-        {"count taken from its first field", "[Configure]\r\nNumConfig=1,x\r\nCA1=Reset, 1B 40, 0\r\n", {kReset}, {}},
-        {"description only", "[Configure]\r\nNumConfig=1\r\nCA1=Just a title\r\n", {{"Just a title", "", ""}}, {}},
+        {"names without regard to case", "[configure]\r\nnumconfig=1\r\nca1=Reset,1B 40,0\r\n",
+         {kReset}, {}},
+        {"count taken from its first field", configure({"NumConfig=1,x", "CA1=Reset, 1B 40, 0"}),
+         {kReset}, {}},
+        {"description only", configure({"NumConfig=1", "CA1=Just a title"}),
+         {{"Just a title", "", ""}}, {}},
         // The ini reader trims the blanks, so the comma is the value's last character.
-        {"comma and blanks at the end", "[Configure]\r\nNumConfig=1\r\nCA1=Reset, 1B 40,   \r\n",
+        {"comma and blanks at the end", configure({"NumConfig=1", "CA1=Reset, 1B 40,   "}),
          {{"Reset", "1B 40", ""}}, {}},
-        {"empty list", "[Configure]\r\nNumConfig=0\r\n", {}, {}},
-        {"no section", "[Other]\r\nNumConfig=1\r\nCA1=Reset, 1B 40, 0\r\n", {}, {"Configuration File Error"}},
-        {"four-character count", "[Configure]\r\nNumConfig=1000\r\nCA1=Reset, 1B 40, 0\r\n", {},
-         {"Configuration File Error"}},
-        {"missing entry", "[Configure]\r\nNumConfig=3\r\nCA1=Reset, 1B 40, 0\r\nCA3=Cut, 1D 56 00, 2\r\n",
-         {kReset}, {"Configuration File Error"}},
-        {"four-character entry", "[Configure]\r\nNumConfig=2\r\nCA1=Reset, 1B 40, 0\r\nCA2=A,1,\r\n",
-         {kReset}, {"Configuration File Error"}},
-        {"entry of blanks only", "[Configure]\r\nNumConfig=1\r\nCA1=        \r\n", {}, {"Configuration File Error"}},
-        {"negative count", "[Configure]\r\nNumConfig=-2\r\n", {},
+        {"empty list", configure({"NumConfig=0"}), {}, {}},
+        {"no section", "[Other]\r\nNumConfig=1\r\nCA1=Reset, 1B 40, 0\r\n", {}, {kFileError}},
+        {"four-character count", configure({"NumConfig=1000", "CA1=Reset, 1B 40, 0"}), {},
+         {kFileError}},
+        {"missing entry", configure({"NumConfig=3", "CA1=Reset, 1B 40, 0", "CA3=Cut, 1D 56 00, 2"}),
+         {kReset}, {kFileError}},
+        {"four-character entry", configure({"NumConfig=2", "CA1=Reset, 1B 40, 0", "CA2=A,1,"}),
+         {kReset}, {kFileError}},
+        {"entry of blanks only", configure({"NumConfig=1", "CA1=        "}), {}, {kFileError}},
+        {"negative count", configure({"NumConfig=-2"}), {},
          {"frmConfigMaint, DisplayList Error: 9 Subscript out of range"}},
-        {"count beyond 16 bits", "[Configure]\r\nNumConfig=99999\r\nCA1=Reset, 1B 40, 0\r\n", {},
+        {"count beyond 16 bits", configure({"NumConfig=99999", "CA1=Reset, 1B 40, 0"}), {},
          {"frmConfigMaint, DisplayList Error: 6 Overflow"}},
-        {"no file", "", {}, {"Configuration File Error"}},
+        {"empty file", "", {}, {kFileError}},
     };
     for (const Case& c : cases) {
         Fixture f(c.file);
@@ -123,31 +140,34 @@ TEST(CommandListFile, InsertAndDeleteRewriteTheSectionWithoutGaps) {
         std::vector<std::string> after;
         std::string message;
     };
-    const std::string withStrayKey = kHead + "NumConfig=3\r\n" + kEntries + "Extra=1\r\n; note\r\nCA9=old\r\n" + kTail;
+    const std::string withStrayKey =
+        kHead + "NumConfig=3\r\n" + kEntries + "Extra=1\r\n; note\r\nCA9=old\r\n" + kTail;
+    const std::string reset = "CA1=Reset, 1B 40, 0";
+    const std::string hello = "=Hello, \"Hello, world\", 0";
+    const std::string feed = "=Feed, 1B 64 03, ";
+    const std::string cut = "=Cut, 1D 56 00, 2";
     const Case cases[] = {
         {"insert in front of the second", withStrayKey, 1, true,
-         {"NumConfig=4", "CA1=Reset, 1B 40, 0", "CA2=Cut, 1D 56 00, 2", "CA3=Hello, \"Hello, world\", 0",
-          "CA4=Feed, 1B 64 03, "},
+         {"NumConfig=4", reset, "CA2" + cut, "CA3" + hello, "CA4" + feed},
          "Key successfully Inserted"},
         {"insert in front of the first", kThree, 0, true,
-         {"NumConfig=4", "CA1=Cut, 1D 56 00, 2", "CA2=Reset, 1B 40, 0", "CA3=Hello, \"Hello, world\", 0",
-          "CA4=Feed, 1B 64 03, "},
+         {"NumConfig=4", "CA1" + cut, "CA2=Reset, 1B 40, 0", "CA3" + hello, "CA4" + feed},
          "Key successfully Inserted"},
         {"insert with nothing selected goes to the end", kThree, -1, true,
-         {"NumConfig=4", "CA1=Reset, 1B 40, 0", "CA2=Hello, \"Hello, world\", 0", "CA3=Feed, 1B 64 03, ",
-          "CA4=Cut, 1D 56 00, 2"},
+         {"NumConfig=4", reset, "CA2" + hello, "CA3" + feed, "CA4" + cut},
          "Key successfully Inserted"},
         {"insert into an empty list", kHead + "NumConfig=0\r\n" + kTail, -1, true,
-         {"NumConfig=1", "CA1=Cut, 1D 56 00, 2"}, "Key successfully Inserted"},
-        {"delete the second", withStrayKey, 1, false,
-         {"NumConfig=2", "CA1=Reset, 1B 40, 0", "CA2=Feed, 1B 64 03, "}, "Key successfully removed"},
-        {"delete the last", kThree, 2, false,
-         {"NumConfig=2", "CA1=Reset, 1B 40, 0", "CA2=Hello, \"Hello, world\", 0"}, "Key successfully removed"},
+         {"NumConfig=1", "CA1" + cut}, "Key successfully Inserted"},
+        {"delete the second", withStrayKey, 1, false, {"NumConfig=2", reset, "CA2" + feed},
+         "Key successfully removed"},
+        {"delete the last", kThree, 2, false, {"NumConfig=2", reset, "CA2" + hello},
+         "Key successfully removed"},
     };
     for (const Case& c : cases) {
         Fixture f(c.before);
         f.editor.DisplayConfigurationList();
-        const bool done = c.insert ? f.editor.InsertKey(c.selected, kCut) : f.editor.DeleteKey(c.selected);
+        const bool done =
+            c.insert ? f.editor.InsertKey(c.selected, kCut) : f.editor.DeleteKey(c.selected);
         EXPECT_TRUE(done) << c.what;
         EXPECT_EQ(f.file(), section(c.after)) << c.what;
         EXPECT_EQ(f.editor.entries().size(), c.after.size() - 1) << c.what;
@@ -159,7 +179,8 @@ TEST(CommandListFile, ReplaceWritesOnlyTheSelectedKey) {
     Fixture f(kThree);
     f.editor.DisplayConfigurationList();
     ASSERT_TRUE(f.editor.ReplaceKey(1, kCut));
-    EXPECT_EQ(f.file(), kHead + "NumConfig=3\r\nCA1=Reset, 1B 40, 0\r\nCA2=Cut, 1D 56 00, 2\r\nCA3=Feed,1B 64 03\r\n" + kTail);
+    EXPECT_EQ(f.file(), kHead + "NumConfig=3\r\nCA1=Reset, 1B 40, 0\r\nCA2=Cut, 1D 56 00, 2\r\n" +
+                            "CA3=Feed,1B 64 03\r\n" + kTail);
     EXPECT_EQ(f.editor.entries(), (std::vector<CommandListEntry>{kReset, kCut, kFeed}));
     EXPECT_EQ(f.status, Messages{"Key successfully replaced"});
 }
@@ -174,7 +195,8 @@ TEST(CommandListFile, RefusedEditsLeaveTheFileAlone) {
         CommandListEntry typed;
         std::string message;
     };
-    const std::string one = "[Configure]\r\nNumConfig=1\r\nCA1=Reset, 1B 40, 0\r\n";
+    const std::string one = configure({"NumConfig=1", "CA1=Reset, 1B 40, 0"});
+    const std::string uncounted = configure({"CA1=Reset, 1B 40, 0"});
     const std::string longCommand = [] {
         std::string hex = "1B";
         for (int i = 0; i < 49; ++i)
@@ -182,35 +204,33 @@ TEST(CommandListFile, RefusedEditsLeaveTheFileAlone) {
         return hex;
     }();
     const Case cases[] = {
-        {"empty description", kThree, Edit::Append, 0, {"", "1B 40", "0"}, "Missing command or description"},
-        {"empty command", kThree, Edit::Insert, 0, {"Reset", "", "0"}, "Missing command or description"},
-        {"empty count", kThree, Edit::Replace, 0, {"Reset", "1B 40", ""}, "Missing command or description"},
-        {"command not hex", kThree, Edit::Append, 0, {"Reset", "1B 4G", "0"}, "Invalid Command String"},
-        {"command not hex, insert", kThree, Edit::Insert, 1, {"Reset", "ESC @", "0"}, "Invalid Command String"},
-        {"command not hex, replace", kThree, Edit::Replace, 1, {"Reset", "1B40 0", "0"}, "Invalid Command String"},
+        {"empty description", kThree, Edit::Append, 0, {"", "1B 40", "0"}, kMissing},
+        {"empty command", kThree, Edit::Insert, 0, {"Reset", "", "0"}, kMissing},
+        {"empty count", kThree, Edit::Replace, 0, {"Reset", "1B 40", ""}, kMissing},
+        {"command not hex", kThree, Edit::Append, 0, {"Reset", "1B 4G", "0"}, kInvalidCommand},
+        {"command not hex, insert", kThree, Edit::Insert, 1, {"Reset", "ESC @", "0"},
+         kInvalidCommand},
+        {"command not hex, replace", kThree, Edit::Replace, 1, {"Reset", "1B40 0", "0"},
+         kInvalidCommand},
         // Stored as typed, these would come back as other fields.
         {"comma in the description", kThree, Edit::Append, 0, {"Reset, then feed", "1B 40", "0"},
-         "Entry would change when stored (comma, quote or length)"},
-        {"comma in the count", kThree, Edit::Insert, 0, {"Reset", "1B 40", "1,2"},
-         "Entry would change when stored (comma, quote or length)"},
-        {"description of blanks", kThree, Edit::Replace, 0, {"   ", "1B 40", "0"},
-         "Entry would change when stored (comma, quote or length)"},
+         kChanged},
+        {"comma in the count", kThree, Edit::Insert, 0, {"Reset", "1B 40", "1,2"}, kChanged},
+        {"description of blanks", kThree, Edit::Replace, 0, {"   ", "1B 40", "0"}, kChanged},
         {"longer than the reader takes", kThree, Edit::Append, 0, {"Blanks", longCommand, "0"},
-         "Entry would change when stored (comma, quote or length)"},
+         kChanged},
         {"delete the only entry", one, Edit::Delete, 0, {}, "Unable to delete last key"},
         {"replace with nothing selected", kThree, Edit::Replace, -1, kCut, "No key selected"},
         {"delete with nothing selected", kThree, Edit::Delete, -1, {}, "No key selected"},
-        {"append without a count", "[Configure]\r\nCA1=Reset, 1B 40, 0\r\n", Edit::Append, 0, kCut,
-         "Configuration File Error"},
-        {"delete without a count", "[Configure]\r\nCA1=Reset, 1B 40, 0\r\n", Edit::Delete, 0, {},
-         "Configuration File Error"},
-        {"append to a negative count", "[Configure]\r\nNumConfig=-1\r\n", Edit::Append, 0, kCut,
-         "Configuration File Error"},
+        {"append without a count", uncounted, Edit::Append, 0, kCut, kFileError},
+        {"delete without a count", uncounted, Edit::Delete, 0, {}, kFileError},
+        {"append to a negative count", configure({"NumConfig=-1"}), Edit::Append, 0, kCut,
+         kFileError},
         // Two digits at most: entry 100 would be stored as CA10 and the count as 10.
-        {"append a hundredth", numbered(99), Edit::Append, 0, kCut, "Unable to use more than 99 keys"},
-        {"insert a hundredth", numbered(99), Edit::Insert, 0, kCut, "Unable to use more than 99 keys"},
-        {"replace the hundredth", numbered(100), Edit::Replace, 99, kCut, "Unable to use more than 99 keys"},
-        {"delete from 101", numbered(101), Edit::Delete, 0, {}, "Unable to use more than 99 keys"},
+        {"append a hundredth", numbered(99), Edit::Append, 0, kCut, kTooMany},
+        {"insert a hundredth", numbered(99), Edit::Insert, 0, kCut, kTooMany},
+        {"replace the hundredth", numbered(100), Edit::Replace, 99, kCut, kTooMany},
+        {"delete from 101", numbered(101), Edit::Delete, 0, {}, kTooMany},
     };
     for (const Case& c : cases) {
         Fixture f(c.file);
@@ -232,15 +252,16 @@ TEST(CommandListFile, RefusedEditsLeaveTheFileAlone) {
 TEST(CommandListFile, RebuildRefusedWhenTheFileNoLongerMatchesTheLoadedList) {
     // Loading stopped at the broken third entry: a rewrite from the two loaded ones would lose
     // the fourth.
-    const std::string broken =
-        "[Configure]\r\nNumConfig=4\r\nCA1=Reset, 1B 40, 0\r\nCA2=Cut, 1D 56 00, 2\r\nCA3=abcd\r\nCA4=Feed, 1B 64 03, 0\r\n";
+    const std::string broken = configure({"NumConfig=4", "CA1=Reset, 1B 40, 0",
+                                          "CA2=Cut, 1D 56 00, 2", "CA3=abcd",
+                                          "CA4=Feed, 1B 64 03, 0"});
     Fixture partial(broken);
     partial.editor.DisplayConfigurationList();
     partial.status.clear();
     EXPECT_FALSE(partial.editor.DeleteKey(0));
     EXPECT_FALSE(partial.editor.InsertKey(0, kCut));
     EXPECT_EQ(partial.file(), broken);
-    EXPECT_EQ(partial.status, (Messages{"Configuration File Error", "Configuration File Error"}));
+    EXPECT_EQ(partial.status, (Messages{kFileError, kFileError}));
 
     // Another program added an entry since the list was loaded.
     Fixture changed(kThree);
@@ -266,8 +287,8 @@ TEST(CommandListFile, RebuildRefusedWhenAStoredEntryWouldChange) {
         {"compact and long", std::string(140, 'd') + ",1B 40,0"},
     };
     for (const Case& c : cases) {
-        const std::string file = "[Configure]\r\nNumConfig=3\r\nCA1=Reset, 1B 40, 0\r\nCA2=" + c.entry +
-                                 "\r\nCA3=Cut, 1D 56 00, 2\r\n";
+        const std::string file = configure(
+            {"NumConfig=3", "CA1=Reset, 1B 40, 0", "CA2=" + c.entry, "CA3=Cut, 1D 56 00, 2"});
         Fixture f(file);
         f.editor.DisplayConfigurationList();
         ASSERT_EQ(f.editor.entries().size(), 3u) << c.what;
@@ -286,16 +307,17 @@ TEST(CommandListFile, FailedWritesAreReportedAndChangeNothing) {
     // The writer builds the new file beside the old one; a name this long leaves no room for the
     // temporary name, so every write fails while reading still works.
     const std::string name = std::string(246, 'c') + ".ini";
+    const std::string kWriteError = "Error writing new configuration File";
     struct Case {
         const char* what;
         std::function<bool(CommandListEditor&)> edit;
         std::string message;
     };
     const Case cases[] = {
-        {"append", [](CommandListEditor& e) { return e.AppendKey(kCut); }, "Error writing new configuration File"},
-        {"replace", [](CommandListEditor& e) { return e.ReplaceKey(0, kCut); }, "Error writing new configuration File"},
-        {"insert", [](CommandListEditor& e) { return e.InsertKey(0, kCut); }, "Configuration File Error"},
-        {"delete", [](CommandListEditor& e) { return e.DeleteKey(0); }, "Configuration File Error"},
+        {"append", [](CommandListEditor& e) { return e.AppendKey(kCut); }, kWriteError},
+        {"replace", [](CommandListEditor& e) { return e.ReplaceKey(0, kCut); }, kWriteError},
+        {"insert", [](CommandListEditor& e) { return e.InsertKey(0, kCut); }, kFileError},
+        {"delete", [](CommandListEditor& e) { return e.DeleteKey(0); }, kFileError},
     };
     for (const Case& c : cases) {
         TempFolder folder;

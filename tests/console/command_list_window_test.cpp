@@ -36,7 +36,8 @@ QString lastStatus(const frmConfigMaint& window) {
     return list.count() ? list.item(list.count() - 1)->text() : QString();
 }
 
-void type(frmConfigMaint& window, const QString& description, const QString& command, const QString& count) {
+void type(frmConfigMaint& window, const QString& description, const QString& command,
+          const QString& count) {
     window.txtDescription->setText(description);
     window.txtCommand->setText(command);
     window.txtInCount->setText(count);
@@ -49,7 +50,8 @@ TEST(CommandListWindow, ShowsTheListAndFillsTheBoxesFromAPickedEntry) {
     frmConfigMaint window(folder.write("cmds.ini", kFile));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Configuration Commands Maintenance"));
     EXPECT_EQ(items(*window.lstConfigCmds),
-              (QStringList{QStringLiteral("Reset"), QStringLiteral("Caf\u00e9 sign"), QStringLiteral("Status")}));
+              (QStringList{QStringLiteral("Reset"), QStringLiteral("Caf\u00e9 sign"),
+                           QStringLiteral("Status")}));
     EXPECT_EQ(window.lstConfigCmds->currentRow(), 0);
     EXPECT_TRUE(window.txtDescription->text().isEmpty());
     EXPECT_EQ(window.lstConfigStatus->count(), 0);
@@ -72,9 +74,11 @@ TEST(CommandListWindow, EditsAreWrittenAndTheListLoadedAgain) {
 
     // Replace the entry with the Latin-1 text: the file gets its bytes back as they were typed.
     window.lstConfigCmds->setCurrentRow(1);
-    type(window, QStringLiteral("Caf\u00e9 sign"), QStringLiteral("\"Caf\u00e9!\""), QStringLiteral("0"));
+    type(window, QStringLiteral("Caf\u00e9 sign"), QStringLiteral("\"Caf\u00e9!\""),
+         QStringLiteral("0"));
     window.btnReplace_Click();
-    EXPECT_NE(TempFolder::read(path).find("CA2=Caf\xe9 sign, \"Caf\xe9!\", 0\r\n"), std::string::npos);
+    EXPECT_NE(TempFolder::read(path).find("CA2=Caf\xe9 sign, \"Caf\xe9!\", 0\r\n"),
+              std::string::npos);
     EXPECT_EQ(lastStatus(window), QStringLiteral("Key successfully replaced"));
     // After every edit the first entry is selected and the boxes keep what was typed.
     EXPECT_EQ(window.lstConfigCmds->currentRow(), 0);
@@ -89,8 +93,9 @@ TEST(CommandListWindow, EditsAreWrittenAndTheListLoadedAgain) {
     type(window, QStringLiteral("Feed"), QStringLiteral("1B 64 03"), QStringLiteral("0"));
     window.btnInsert_Click();
     EXPECT_EQ(items(*window.lstConfigCmds),
-              (QStringList{QStringLiteral("Reset"), QStringLiteral("Caf\u00e9 sign"), QStringLiteral("Feed"),
-                           QStringLiteral("Status"), QStringLiteral("Cut")}));
+              (QStringList{QStringLiteral("Reset"), QStringLiteral("Caf\u00e9 sign"),
+                           QStringLiteral("Feed"), QStringLiteral("Status"),
+                           QStringLiteral("Cut")}));
     EXPECT_EQ(lastStatus(window), QStringLiteral("Key successfully Inserted"));
 
     window.lstConfigCmds->setCurrentRow(0);
@@ -113,7 +118,8 @@ TEST(CommandListWindow, EditsAreWrittenAndTheListLoadedAgain) {
 
 TEST(CommandListWindow, LoadFaultsShowInTheStatusList) {
     TempFolder folder;
-    frmConfigMaint window(folder.write("cmds.ini", "[Configure]\r\nNumConfig=2\r\nCA1=Reset, 1B 40, 0\r\n"));
+    frmConfigMaint window(
+        folder.write("cmds.ini", "[Configure]\r\nNumConfig=2\r\nCA1=Reset, 1B 40, 0\r\n"));
     EXPECT_EQ(items(*window.lstConfigCmds), QStringList{QStringLiteral("Reset")});
     EXPECT_EQ(lastStatus(window), QStringLiteral("Configuration File Error"));
 }

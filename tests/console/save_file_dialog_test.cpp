@@ -33,9 +33,10 @@ protected:
         dialog = std::make_unique<frmFileName>(ConfigSaveFile);
         dialog->askReplace = [this](const QString& question) {
             questions.push_back(question);
-            const QMessageBox::StandardButton answer = answers.empty() ? QMessageBox::Cancel : answers.front();
-            if (!answers.empty())
-                answers.erase(answers.begin());
+            if (answers.empty())
+                return QMessageBox::Cancel;
+            const QMessageBox::StandardButton answer = answers.front();
+            answers.erase(answers.begin());
             return answer;
         };
     }
@@ -135,7 +136,8 @@ TEST(SaveFileDialog, ClosedByItsCloseBoxKeepsTheEarlierName) {
         bool accepted;
         std::string saved;
     };
-    for (const Case& c : {Case{false, false, "earlier.txt"}, Case{true, true, home.file("out.txt")}}) {
+    const Case cases[] = {{false, false, "earlier.txt"}, {true, true, home.file("out.txt")}};
+    for (const Case& c : cases) {
         std::string ConfigSaveFile = "earlier.txt";
         bool heldWhileOpen = false;
         QTimer::singleShot(0, [&] {
