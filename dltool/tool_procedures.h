@@ -4,8 +4,8 @@
 #include <string>
 
 // The procedures in which the download tool and its lean build differ: how bytes reach the
-// printer, how a send waits for its reply, and the few command-file and configuration lines
-// whose handling depends on the port. The shared core calls them only through toolProcedures().
+// printer, how a send waits for its reply, the few command-file and configuration lines whose
+// handling depends on the port, and the port a fresh start has. The shared core calls them only through toolProcedures().
 // They start out as the download tool's own (its USB port manager, the port object's waits); the
 // lean build installs its own at start-up. Main thread only.
 struct ToolProcedures {
@@ -42,6 +42,10 @@ struct ToolProcedures {
 
     // Sets the port once a configuration file's serial port line (COM1 to COM8) has been applied.
     std::function<void()> SerialLineApplied;
+
+    // PortSetting and ConnectionMode as SetDefaultConfiguration sets them.
+    std::string DefaultPortSetting = "USB, PRINTER CLASS, ON";
+    std::string DefaultConnectionMode = "DIRECT";
 };
 
 // The procedures in force.
