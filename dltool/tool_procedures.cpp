@@ -12,6 +12,7 @@ ToolProcedures fullToolProcedures() {
     procedures.WaitForResponse = dlcomm::WaitForResponse;
     procedures.WaitData = dlcomm::WaitData;
     procedures.DownloadWaitForResponse = dlcomm::DownloadWaitForResponse;
+    procedures.ConfigureDevices = dlcomm::ConfigureDevices;
     procedures.CheckPort = CheckPort;
     // The printer comes back from a reset on the USB printer class.
     procedures.ReopenPort = [] { return dlcomm::OpenPort("USB, P", 1); };

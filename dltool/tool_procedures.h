@@ -22,7 +22,11 @@ struct ToolProcedures {
     // Waits for one reply of the flash download.
     std::function<void(int32_t unused)> DownloadWaitForResponse;
 
-    // Checks the port before a reset or a flash step; a port that cannot be used sets Abort.
+    // Adds the port at start-up and opens it when the port line ends in ON; false with the reason
+    // in PortErrText. Empty for a build that holds no port between sends.
+    std::function<bool()> ConfigureDevices;
+    // Checks the port before a send, a reset or a flash step; a port that cannot be used sets
+    // Abort.
     std::function<void()> CheckPort;
     // Opens the port again after a printer reset; false with the reason in PortErrText.
     std::function<bool()> ReopenPort;
