@@ -274,6 +274,8 @@ void frmMain::SetPortCaption(const std::string& caption) { lblPort->setText(lati
 
 frmSetup& frmMain::setup() {
     if (!setup_)
-        setup_ = std::make_unique<frmSetup>(*this);
+        setup_ = makeSetupWindow();
     return *setup_;
 }
+
+std::unique_ptr<frmSetup> frmMain::makeSetupWindow() { return std::make_unique<frmSetup>(*this); }

@@ -170,6 +170,10 @@ protected:
     void runAutomaticMode();
     // The setup window, created when missing.
     frmSetup& setup();
+    // Makes the setup window; a build with a setup window of its own makes that one.
+    virtual std::unique_ptr<frmSetup> makeSetupWindow();
+    // The view of a mode: the command list and count box shown or hidden, the port label's width.
+    virtual void showModeView(bool functionMode);
 
 private:
     void buildControls();
@@ -181,8 +185,6 @@ private:
     void runFile(const std::string& fileName, bool mayDelete);
     // Points the pickers at `folder` with `pattern` (the mode buttons with a folder).
     void showFolder(const std::string& folder, const std::string& pattern);
-    // The view of a mode: the command list and count box shown or hidden, the port label's width.
-    void showModeView(bool functionMode);
 
     ProgramVersion version_;
     std::string commandLine_;

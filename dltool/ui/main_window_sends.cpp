@@ -15,10 +15,10 @@
 #include "dltool/dl_globals.h"
 #include "dltool/file_downloads.h"
 #include "dltool/flash_download.h"
-#include "dltool/port_waits.h"
 #include "dltool/printer_reset.h"
 #include "dltool/registry_settings.h"
 #include "dltool/timeout_test.h"
+#include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "dltool/ui/latin1.h"
 #include "dltool/ui/main_window.h"
@@ -83,7 +83,7 @@ void startSend(QPlainTextEdit& responseBox) {
     responseBox.clear();
     StatusReceived.clear();
     ReceiveState = kReceiveCollectText;
-    CheckPort();
+    toolProcedures().CheckPort();
     InitEventFlags();
     Abort = false;
     PortBusy = true;
@@ -117,7 +117,7 @@ void frmMain::btnSend_Click() {
         } else if (OptFunction->isChecked()) {
             stage = "Function section Error";
             if (const int32_t count = countIn(*txtInCount); count != 0)
-                dlcomm::WaitForResponse(from, count, false);
+                toolProcedures().WaitForResponse(from, count, false);
             else if (!from.empty())
                 ProcessDataLine(from);
             else
@@ -167,7 +167,7 @@ void frmMain::btnSendInput_Click() {
         startSend(*txtResponseBox);
         const std::string data = bytes(txtFromInput->text());
         if (const int32_t count = countIn(*txtKInCount); count != 0)
-            dlcomm::WaitForResponse(data, count, false);
+            toolProcedures().WaitForResponse(data, count, false);
         else if (platform::upperAscii(data) == "1D FF")
             ResetPrinter();
         else

@@ -17,10 +17,10 @@
 #include "dltool/filter_component.h"
 #include "dltool/opos.h"
 #include "dltool/registry_settings.h"
+#include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "dltool/ui/latin1.h"
 #include "dltool/ui/main_window.h"
-#include "dltool/usb_port_manager.h"
 #include "platform/runtime_error.h"
 #include "portmgr/port_table.h"
 
@@ -160,7 +160,7 @@ void frmSetup::ConfigurePorts() {
         txtPrinterModel->setText(latin1(PrinterModel));
         chkOposSettings->setChecked(!UseOwnPortSettings);
         main_.UpdatePortDisp();
-        if (!dlcomm::ConfigureDevices())
+        if (toolProcedures().ConfigureDevices && !toolProcedures().ConfigureDevices())
             Display(PortErrText);
     } catch (...) {
         showTrapped("Error Configuring RS232 port.");

@@ -32,13 +32,13 @@ public:
     void Form_Load();
     bool loaded() const { return loaded_; }
     // Each time the window becomes active: the OPOS boxes are applied again.
-    void Form_Activate();
+    virtual void Form_Activate();
     // Switches the serial connection off.
     void Form_Unload();
 
     // The start-up configuration: filter driver, baud, port and handshake entries, names, the
     // OPOS settings box, then the USB port added and opened (PortErrText shown when it fails).
-    void ConfigurePorts();
+    virtual void ConfigurePorts();
 
     void CommonBtnOn(bool bPassIndex, int Index) override;
     void CommonBtnOff() override;
