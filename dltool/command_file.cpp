@@ -15,8 +15,7 @@
 #include "dltool/file_handler.h"
 #include "dltool/filter_component.h"
 #include "dltool/flash_download.h"
-#include "dltool/opos.h"
-#include "dltool/port_waits.h"
+#include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "dltool/usb_port_manager.h"
 #include "dltool/utility_command.h"
@@ -104,11 +103,11 @@ std::string responseText() { return MainForm ? MainForm->txtResponse() : StatusR
 // A printer reset from a command file: the printer drops off the bus, so the link is restarted
 // through the USB printer class.
 void resetFromCommandFile() {
-    dlcomm::PortReady(std::string("\x1D\xFF", 2));
+    toolProcedures().PortReady(std::string("\x1D\xFF", 2));
     DelayCommand("08");
     dlcomm::OnToOff(1);
     DelayCommand("80");
-    if (dlcomm::OpenPort("USB, P", 1))
+    if (toolProcedures().ReopenPort())
         dlcomm::OffToOn(1);
     else
         Display(PortErrText);
@@ -192,9 +191,14 @@ void dispatchLine(int16_t id, const std::string& line) {
     case kBaud:
         if (building)
             BuildBinaryFile(5, line);
+        else if (toolProcedures().BaudLine)
+            toolProcedures().BaudLine(line);
         break;
     case kPrinter:
+        break;
     case kPort:
+        if (!building && toolProcedures().PortConfigLine)
+            toolProcedures().PortConfigLine(line);
         break;
     case kTimeout:
         if (building)
@@ -243,7 +247,8 @@ void dispatchLine(int16_t id, const std::string& line) {
         addHint(line);
         break;
     case kOpos:
-        ProcessOPOSCommand(line);
+        if (toolProcedures().OposLine)
+            toolProcedures().OposLine(line);
         break;
     default:
         Display("Warning:  Unknown line in Command File");
@@ -342,7 +347,7 @@ void endOfRun() {
             WriteStatusRecord(ErrorKind, name);
         TimeoutPeriod = 10000;
         Abort = false;
-        if (SetupForm && SetupForm->cboomBaud() != BaudRate) {
+        if (toolProcedures().RestoreBaudAfterError && SetupForm && SetupForm->cboomBaud() != BaudRate) {
             Display("Attempt to restore original baud rate");
             SetPrinterBaud("RESTORE");
         } else if (!ManualMode) {

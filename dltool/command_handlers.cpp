@@ -11,6 +11,7 @@
 #include "dltool/file_handler.h"
 #include "dltool/port_waits.h"
 #include "dltool/timeout_test.h"
+#include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "platform/paths.h"
 #include "platform/text_util.h"
@@ -55,7 +56,7 @@ void WaitForStatus(const std::string& line) {
         }
         const std::string bytes = GetScriptParameters(2, true, line);
         const auto count = static_cast<int32_t>(StatusExpected.size() / 3 + 1);
-        dlcomm::WaitForResponse(bytes, count, word == "ON");
+        toolProcedures().WaitForResponse(bytes, count, word == "ON");
     } catch (...) {
         reportTrappedError("Wait for Response Error ");
     }
@@ -69,7 +70,7 @@ void WaitDataCommand(const std::string& line) {
         DataWaitOn = true;
         clearResponseBox();
         ProcessDataLine(line);
-        dlcomm::WaitData();
+        toolProcedures().WaitData();
         DataWaitOn = false;
         ResponsePending = true;
         ResponseDone = true;
@@ -84,10 +85,10 @@ void WaitCommand(const std::string& line) {
     try {
         const std::string keyword = line.substr(0, 4);
         if (keyword == "RCVC") {
-            dlcomm::WaitForResponse(GetScriptParameters(2, true, line), 1, false);
+            toolProcedures().WaitForResponse(GetScriptParameters(2, true, line), 1, false);
         } else if (keyword == "RCVT") {
             const int16_t count = WholeNumber(GetScriptParameters(2, false, line));
-            dlcomm::WaitForResponse(GetScriptParameters(3, true, line), count, false);
+            toolProcedures().WaitForResponse(GetScriptParameters(3, true, line), count, false);
         } else if (keyword == "DSRT") {
             Display("DSR Not supported with USB - program will hang");
             return;

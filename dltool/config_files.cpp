@@ -12,6 +12,7 @@
 #include "dltool/file_handler.h"
 #include "dltool/registry_settings.h"
 #include "dltool/setup_defaults.h"
+#include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
@@ -103,7 +104,7 @@ void applySerialLine(const std::string& line) {
         ConnectionMode = "DIRECT";
     }
 
-    PortSetting = "USB, PRINTER CLASS, ON";
+    toolProcedures().SerialLineApplied();
 }
 
 void applyModeLine(std::string line) {

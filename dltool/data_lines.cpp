@@ -3,7 +3,7 @@
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
 #include "dltool/hex_bytes.h"
-#include "dltool/port_waits.h"
+#include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 
 namespace {
@@ -29,7 +29,7 @@ void SendHexLine(const std::string& line) {
     try {
         std::string bytes;
         if (convertHexText(line, bytes))
-            dlcomm::PortReady(bytes);
+            toolProcedures().PortReady(bytes);
     } catch (...) {
         reportTrappedError("SendLine of Hex Error");
     }
@@ -50,7 +50,7 @@ void ProcessMixedTextLine(const std::string& line) {
                 out += rest;
                 if (lineFeed)
                     out += '\n';
-                dlcomm::PortReady(out);
+                toolProcedures().PortReady(out);
                 return;
             }
             out += rest.substr(0, open);

@@ -8,9 +8,8 @@
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
 #include "dltool/file_handler.h"
-#include "dltool/opos.h"
-#include "dltool/port_waits.h"
 #include "dltool/printer_reset.h"
+#include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
@@ -96,19 +95,20 @@ void DownloadGraphicsFile(int16_t kind, const std::string& line) {
             if (ConnectionMode == "OPOS" && (kind == 2 || kind == 3)) {
                 CloseFile(file);
                 file = kFileNotOpened;
-                if (!LoadLogoBitmap(kind, imageNumber, name))
+                if (!toolProcedures().LoadLogoBitmap(kind, imageNumber, name))
                     Abort = true;
             } else {
                 platform::dispatcher().pump();
                 FileActive = true;
-                dlcomm::PortReady(header);
+                const DownloadWrites writes;
+                toolProcedures().PortReady(header);
                 int64_t sent = kGraphicsBlock;
                 for (; sent < length && !Abort; sent += kGraphicsBlock) {
-                    dlcomm::PortReady(readBytes(file, kGraphicsBlock));
+                    toolProcedures().PortReady(readBytes(file, kGraphicsBlock));
                     platform::dispatcher().pump();
                 }
                 if (!Abort)
-                    dlcomm::PortReady(readBytes(file, length - (sent - kGraphicsBlock)));
+                    toolProcedures().PortReady(readBytes(file, length - (sent - kGraphicsBlock)));
                 CloseFile(file);
                 file = kFileNotOpened;
                 FileActive = false;
@@ -150,20 +150,20 @@ void DownloadBootFile(const std::string& line) {
         Display("Downloading Boot:   " + lowerCase(GetFileName(name)));
         Display("File Size is: " + std::to_string(length));
 
-        dlcomm::PortReady(readBytes(file, 3));
+        toolProcedures().PortReady(readBytes(file, 3));
         bool going = pause(kBootPauseMs);
         if (going) {
-            dlcomm::PortReady(readBytes(file, 2));
+            toolProcedures().PortReady(readBytes(file, 2));
             going = pause(kBootPauseMs);
         }
         int64_t position = std::min<int64_t>(length, 5);
         for (int64_t sent = 136; going && sent < length; sent += kBootBlock) {
-            dlcomm::PortReady(readBytes(file, kBootBlock));
+            toolProcedures().PortReady(readBytes(file, kBootBlock));
             position += kBootBlock;
             going = !Abort;
         }
         if (going)
-            dlcomm::PortReady(readTailYielding(file, length - position));
+            toolProcedures().PortReady(readTailYielding(file, length - position));
         CloseFile(file);
         file = kFileNotOpened;
         PortBusy = false;

@@ -7,8 +7,8 @@
 #include "dltool/dl_globals.h"
 #include "dltool/file_downloads.h"
 #include "dltool/file_handler.h"
-#include "dltool/port_waits.h"
 #include "dltool/printer_reset.h"
+#include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
@@ -38,9 +38,9 @@ uint8_t exchange(int16_t receiveState, const std::string& request) {
     ReplyByte = kNoReply;
     ResponsePending = true;
     ResponseDone = false;
-    CheckPort();
-    dlcomm::PortReady(request);
-    dlcomm::DownloadWaitForResponse(kReplyWaitArgument);
+    toolProcedures().CheckPort();
+    toolProcedures().PortReady(request);
+    toolProcedures().DownloadWaitForResponse(kReplyWaitArgument);
     return ReplyByte;
 }
 
@@ -118,8 +118,8 @@ void DownloadFlash(const std::string& line) {
         while (FileActive) {
             switch (FlashState) {
             case 1:
-                CheckPort();
-                dlcomm::PortReady(std::string("\x1B\x5B\x7D", 3));
+                toolProcedures().CheckPort();
+                toolProcedures().PortReady(std::string("\x1B\x5B\x7D", 3));
                 if (!pauseUnlessAborted(kModePauseMs)) {
                     closeImage();
                     PortBusy = false;
@@ -181,15 +181,15 @@ void DownloadFlash(const std::string& line) {
                     ReplyByte = kNoReply;
                     ResponsePending = true;
                     ResponseDone = false;
-                    CheckPort();
+                    toolProcedures().CheckPort();
                     const std::string block = nextBlock(file);
                     const std::string blockHeader{'\x1D', '\x11', static_cast<char>(FlashAddress & 0xFF),
                                                   static_cast<char>((FlashAddress >> 8) & 0xFF), '\x00', '\x01'};
-                    dlcomm::PortReady(blockHeader);
-                    dlcomm::PortReady(block);
+                    toolProcedures().PortReady(blockHeader);
+                    toolProcedures().PortReady(block);
                     FlashAddress += kBlockSize;
                     FlashReplyWait = true;
-                    dlcomm::DownloadWaitForResponse(kReplyWaitArgument);
+                    toolProcedures().DownloadWaitForResponse(kReplyWaitArgument);
                     FlashReplyWait = false;
                     if (ReplyByte != kAck) {
                         Display("Download sector response status error");

@@ -5,8 +5,8 @@
 #include "dltool/command_handlers.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
-#include "dltool/port_waits.h"
 #include "dltool/timeout_test.h"
+#include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "dltool/usb_port_manager.h"
 #include "dltool/usb_port_object.h"
@@ -14,11 +14,11 @@
 
 void ResetPrinter() {
     try {
-        CheckPort();
+        toolProcedures().CheckPort();
         InitEventFlags();
         Abort = false;
         PortBusy = true;
-        dlcomm::PortReady(std::string("\x1D\xFF", 2));
+        toolProcedures().PortReady(std::string("\x1D\xFF", 2));
         ResetCleanup();
     } catch (...) {
         Display(trappedErrorLine("Error ", ": "));
@@ -32,7 +32,7 @@ void ResetCleanup() {
         DelayCommand("08");
         dlcomm::OnToOff(1);
         DelayCommand("80");
-        if (dlcomm::OpenPort("USB, P", 1))
+        if (toolProcedures().ReopenPort())
             dlcomm::OffToOn(1);
         else
             Display(PortErrText);

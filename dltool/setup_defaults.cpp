@@ -1,6 +1,7 @@
 #include "dltool/setup_defaults.h"
 
 #include "dltool/dl_globals.h"
+#include "dltool/tool_procedures.h"
 #include "platform/paths.h"
 
 std::string ProgramDirectory() {
@@ -8,11 +9,11 @@ std::string ProgramDirectory() {
 }
 
 void SetDefaultConfiguration() {
-    PortSetting = "USB, PRINTER CLASS, ON";
+    PortSetting = toolProcedures().DefaultPortSetting;
     PortOn = true;
     BaudRate = "115200";
     FlowControl = "DTR";
-    ConnectionMode = "DIRECT";
+    ConnectionMode = toolProcedures().DefaultConnectionMode;
     CompanyName = "VRN";
     PrinterModel = "";
     StatusFile = ProgramDirectory() + "\\DLStatus.txt";

@@ -24,13 +24,13 @@ std::string lastChars(const std::string& text, size_t count) {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Whether a list entry stands for the device of a specification: their first six characters
+// Whether a list entry stands for the device of a description: their first six characters
 // agree ("COM1, ", "USB, N", "USB, P"). The TCP client is one device whatever its address, as
-// its port object is: a TCP specification always names the TCP entry.
-bool sameDevice(const std::string& entry, const std::string& spec) {
-    if (portKind(entry) == PortKind::Tcp && portKind(spec) == PortKind::Tcp)
+// its port object is: a TCP description always names the TCP entry.
+bool sameDevice(const std::string& entry, const std::string& description) {
+    if (portKind(entry) == PortKind::Tcp && portKind(description) == PortKind::Tcp)
         return true;
-    return platform::equalsIgnoringCase(firstChars(entry, 6), firstChars(spec, 6));
+    return platform::equalsIgnoringCase(firstChars(entry, 6), firstChars(description, 6));
 }
 
 // The entry with its final "ON" turned to "OFF".
@@ -156,7 +156,7 @@ void PortSetupEditor::askTcpAddress(const char* portSeparator) {
     AddConfiguration("TCP, " + DlgIpAddr + portSeparator + DlgIpPort);
 }
 
-void PortSetupEditor::AddConfiguration(const std::string& spec) {
+void PortSetupEditor::AddConfiguration(const std::string& description) {
     try {
         const int s = selected_;
         const int count = static_cast<int>(entries_.size());
@@ -165,18 +165,18 @@ void PortSetupEditor::AddConfiguration(const std::string& spec) {
             select(i);
             const std::string entry = entries_[static_cast<size_t>(i)];
             const std::string start = upperAscii(firstChars(entry, 6));
-            if (sameDevice(entry, spec)) {
+            if (sameDevice(entry, description)) {
                 // A device that is there already: its settings change.
-                if (startsWith(spec, "COM")) {
-                    if (UpdateCom(spec, lastChars(entry, 2), i + 1))
-                        UpdateConfiguration(spec, i + 1);
+                if (startsWith(description, "COM")) {
+                    if (UpdateCom(description, lastChars(entry, 2), i + 1))
+                        UpdateConfiguration(description, i + 1);
                     else
                         ShowStatus(PortErrText);
                     return;
                 }
-                if (startsWith(spec, "TCP")) {
+                if (startsWith(description, "TCP")) {
                     if (UpdateTcp(entry, lastChars(entry, 2), i + 1))
-                        UpdateConfiguration(spec, i + 1);
+                        UpdateConfiguration(description, i + 1);
                     else
                         ShowStatus(PortErrText);
                     return;
@@ -184,17 +184,18 @@ void PortSetupEditor::AddConfiguration(const std::string& spec) {
                 duplicate = true;
                 break;
             }
-            if (start == "USB, N" && spec == "USB, PRINTER CLASS") {
+            if (start == "USB, N" && description == "USB, PRINTER CLASS") {
                 ShowStatus("Please delete Native USB Device");
                 ShowStatus("before adding Printer Class Device");
                 return;
             }
-            if (start == "USB, P" && spec == "USB, NATIVE") {
+            if (start == "USB, P" && description == "USB, NATIVE") {
                 ShowStatus("Please delete Printer Class USB Device");
                 ShowStatus("before adding Native Mode USB Device");
                 return;
             }
-            if (startsWith(spec, "LPT") && upperAscii(firstChars(entry, 4)) == upperAscii(spec))
+            if (startsWith(description, "LPT") &&
+                upperAscii(firstChars(entry, 4)) == upperAscii(description))
                 duplicate = true;
         }
         if (count >= MaxPorts) {
@@ -213,12 +214,12 @@ void PortSetupEditor::AddConfiguration(const std::string& spec) {
             select(s + 1);
             if (!RemoveDevices())
                 return;
-            insertEntry(s + 1, spec + ", OFF");
+            insertEntry(s + 1, description + ", OFF");
             select(s + 1);
             AddDevices();
             return;
         }
-        entries_.push_back(spec + ", OFF");
+        entries_.push_back(description + ", OFF");
         const int last = static_cast<int>(entries_.size()) - 1;
         select(last);
         if (!AddDevice(entries_.back(), last + 1)) {
@@ -230,10 +231,10 @@ void PortSetupEditor::AddConfiguration(const std::string& spec) {
     }
 }
 
-void PortSetupEditor::UpdateConfiguration(const std::string& spec, int position) {
+void PortSetupEditor::UpdateConfiguration(const std::string& description, int position) {
     try {
         std::string& entry = entries_.at(static_cast<size_t>(position - 1));
-        entry = spec + (upperAscii(lastChars(entry, 2)) == "ON" ? ", ON" : ", OFF");
+        entry = description + (upperAscii(lastChars(entry, 2)) == "ON" ? ", ON" : ", OFF");
         select(position - 1);
     } catch (...) {
         trapInto(*this, "frmSetup Update Configuration Error ");

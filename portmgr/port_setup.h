@@ -75,11 +75,11 @@ private:
     // device with them.
     void askSerialSettings(const std::string& name);
     void askTcpAddress(const char* portSeparator);
-    // Adds a device by its specification ("COM1, 115200, DTR", "USB, NATIVE", "TCP, addr, port",
+    // Adds a device by its description ("COM1, 115200, DTR", "USB, NATIVE", "TCP, addr, port",
     // "LPT1"; no state tail), or changes the settings of the entry that stands for it.
-    void AddConfiguration(const std::string& spec);
-    // Entry `position` (from 1) becomes `spec` with the entry's old state tail.
-    void UpdateConfiguration(const std::string& spec, int position);
+    void AddConfiguration(const std::string& description);
+    // Entry `position` (from 1) becomes `description` with the entry's old state tail.
+    void UpdateConfiguration(const std::string& description, int position);
     // Tear down / build again the objects of the selected entry and of all entries after it.
     bool RemoveDevices();
     bool AddDevices();

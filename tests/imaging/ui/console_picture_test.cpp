@@ -36,6 +36,9 @@ protected:
     ConsolePictureTest() : main(std::make_unique<frmMain>([](int) {})) {
         consolePicture = main.get();
         main->show();
+        // Start from an empty status list: the window's own start-up lines (a missing printers
+        // file, say) are not this test's business.
+        main->lstStatus->clear();
     }
 
     std::unique_ptr<frmMain> main;

@@ -1,0 +1,185 @@
+// Loading the main window (settings, command line, command list, setup window, port, automatic
+// runs) and leaving the program.
+
+#include <filesystem>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "dltool/command_handlers.h"
+#include "dltool/command_parameters.h"
+#include "dltool/config_files.h"
+#include "dltool/display.h"
+#include "dltool/dl_globals.h"
+#include "dltool/file_handler.h"
+#include "dltool/opos.h"
+#include "dltool/setup_defaults.h"
+#include "dltool/trapped_error.h"
+#include "dltool/ui/file_pickers.h"
+#include "dltool/ui/latin1.h"
+#include "dltool/ui/main_window.h"
+#include "dltool/ui/setup_window.h"
+#include "platform/paths.h"
+#include "platform/text_util.h"
+
+namespace {
+
+constexpr int kMainTickMs = 100;
+
+// The program folder followed by `name`, with one "\" between them.
+std::string inProgramFolder(const std::string& name) {
+    const std::string folder = ProgramDirectory();
+    return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
+}
+
+bool fileExists(const std::string& storedPath) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(platform::Paths::toHost(storedPath), error);
+}
+
+} // namespace
+
+void frmMain::Form_Load() {
+    prepareControls();
+    std::string stage;
+    try {
+        stage = "Reading Configuration file(s) Error";
+        setDefaults();
+        stage = "Configuration File Error";
+        readConfiguration();
+        stage = "Loading Arrays Configuration Error";
+        loadCommandView();
+        stage = "Loading Setup Form Error";
+        setup().Form_Load();
+        stage = "Configuring Ports Error";
+        setup().ConfigurePorts();
+        show();
+    } catch (...) {
+        Display(trappedErrorLine("", ": "));
+        Display(stage);
+        return;
+    }
+    if (!ManualMode) {
+        DelayCommand("02");
+        runAutomaticMode();
+    }
+}
+
+void frmMain::prepareControls() {
+    tmrMain.setInterval(kMainTickMs);
+    tmrMain.start();
+    txtFrom->clear();
+    lblPort->clear();
+    lblVersion->setText(QStringLiteral("Version  %1.%2.%3").arg(version_.major).arg(version_.minor).arg(version_.revision));
+    ScriptLine = 0;
+    try {
+        drvSelect->setDrive(ProgramDirectory());
+        dirSelect->setPath(ProgramDirectory());
+    } catch (...) {
+        Display(trappedErrorLine("", ": "));
+    }
+}
+
+void frmMain::setDefaults() {
+    DataFile.clear();
+    ActiveDrive.clear();
+    ActivePath.clear();
+    RootDrive.clear();
+    OpenRetries = 3;
+    ApostropheOn = false;
+    SkipLocal = false;
+    HintCount = 0;
+    setup();
+    SetDefaultConfiguration();
+}
+
+void frmMain::readConfiguration() {
+    if (const std::string common = inProgramFolder("cfgDlall.txt"); fileExists(common))
+        ProcessConfigFile(common);
+    if (RootDrive.empty())
+        RootDrive = "c";
+    if (!SkipLocal) {
+        if (const std::string local = RootDrive + ":\\cfgDLLoc.txt"; fileExists(local))
+            ProcessConfigFile(local);
+    }
+    if (!ConfigFileName.empty())
+        ProcessConfigFile(ConfigFileName);
+    applyCommandLine();
+}
+
+void frmMain::applyCommandLine() {
+    const std::string word = platform::upperAscii(GetConfigParameters(1, commandLine_));
+    if (word == "FILE") {
+        if (const std::string name = GetConfigParameters(2, commandLine_); !name.empty())
+            CommandFileName = name;
+    } else if (word == "MANUAL") {
+        ManualMode = true;
+    }
+}
+
+void frmMain::loadCommandView() {
+    LoadCommandList();
+    lstCommands->hide();
+    optScript->setChecked(true);
+    optScript_Click();
+}
+
+// The stored commands from the first row on: item i of the list is row i of the table.
+void frmMain::LoadCommandList() {
+    try {
+        for (const CommandTableRow& row : CommandTable) {
+            if (row.description.empty())
+                break;
+            lstCommands->addItem(latin1(row.description));
+        }
+    } catch (...) {
+        Display(trappedErrorLine("", ": "));
+        Display("Error loading commands from config file");
+    }
+}
+
+void frmMain::runAutomaticMode() {
+    if (CommandFileName.empty()) {
+        if (StatusRecordOn)
+            WriteStatusRecord(kResultOther, "Invalid or missing File");
+        btnExit_Click();
+        return;
+    }
+    if (!PreFile.empty())
+        runFile(PreFile, false);
+    if (!Abort)
+        runFile(CommandFileName, true);
+    if (!Abort && !PostFile.empty())
+        runFile(PostFile, false);
+    btnExit_Click();
+}
+
+void frmMain::runFile(const std::string& fileName, bool mayDelete) {
+    const std::string configured = DeleteAfterRun;
+    if (!mayDelete)
+        DeleteAfterRun = "False";
+    txtFrom->setText(latin1(fileName));
+    btnSend_Click();
+    DeleteAfterRun = configured;
+}
+
+void frmMain::btnExit_Click() {
+    try {
+        Form_Unload();
+    } catch (...) {
+        Display("Error Closing Port prior to exiting");
+        Form_Unload();
+    }
+}
+
+void frmMain::Form_Unload() {
+    tmrMain.stop();
+    CloseOPOSIfNotBusy();
+    if (setup_) {
+        setup_->Form_Unload();
+        setup_.reset();
+    }
+    if (endProcess_)
+        endProcess_(0);
+}

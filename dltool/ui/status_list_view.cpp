@@ -1,0 +1,30 @@
+#include "dltool/ui/status_list_view.h"
+
+#include <QListWidget>
+
+#include "dltool/ui/latin1.h"
+
+void StatusListView::AddItem(const std::string& item) { list_.addItem(latin1(item)); }
+
+int StatusListView::ListCount() const { return list_.count(); }
+
+void StatusListView::SetListIndex(int index) {
+    // Selecting the newest item brings it into view; -1 then leaves nothing selected.
+    if (index >= 0 && index < list_.count())
+        list_.scrollToItem(list_.item(index));
+    list_.setCurrentRow(index);
+}
+
+void StatusListView::RemoveItem(int index) { delete list_.takeItem(index); }
+
+void StatusListView::Refresh() {
+    list_.scrollToBottom();
+    list_.viewport()->update();
+}
+
+void StatusListView::Clear() { list_.clear(); }
+
+std::string StatusListView::List(int index) const {
+    const QListWidgetItem* item = list_.item(index);
+    return item ? bytes(item->text()) : std::string();
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "script/console_line_writer.h"
+
+class QListWidget;
+
+// The download tool's status writer's view of a list widget (lstUtilityStatus). Lines are bytes
+// and are shown as Latin-1.
+class StatusListView : public StatusList {
+public:
+    explicit StatusListView(QListWidget& list) : list_(list) {}
+
+    void AddItem(const std::string& item) override;
+    int ListCount() const override;
+    void SetListIndex(int index) override;
+    void RemoveItem(int index) override;
+    void Refresh() override;
+    void Clear() override;
+    std::string List(int index) const override;
+
+private:
+    QListWidget& list_;
+};

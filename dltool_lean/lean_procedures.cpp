@@ -1,0 +1,33 @@
+#include "dltool_lean/lean_procedures.h"
+
+#include "dltool/dl_globals.h"
+#include "dltool/tool_procedures.h"
+#include "dltool_lean/lean_waits.h"
+#include "dltool_lean/lean_windows.h"
+#include "dltool_lean/port_lines.h"
+#include "dltool_lean/usb_writes.h"
+
+void InstallLeanProcedures() {
+    ToolProcedures procedures;
+    procedures.PortReady = lean::PortReady;
+    procedures.BeginDownload = lean::BeginDownload;
+    procedures.EndDownload = lean::EndDownload;
+    procedures.WaitForResponse = lean::WaitForResponse;
+    procedures.WaitData = lean::WaitData;
+    procedures.DownloadWaitForResponse = lean::DownloadWaitForResponse;
+    procedures.CheckPort = lean::CheckPort;
+    procedures.ReopenPort = lean::ReopenPort;
+    procedures.LoadLogoBitmap = lean::LoadLogoBitmap;
+    procedures.PortConfigLine = ProcessPortConfig;
+    procedures.BaudLine = RestoreBaud;
+    procedures.RestoreBaudAfterError = false;
+    procedures.SerialLineApplied = [] {
+        PortSetting = "USB";
+        ConnectionMode = "USB";
+        if (LeanSetupForm)
+            LeanSetupForm->SetChkUSB(1);
+    };
+    procedures.DefaultPortSetting = "USB";
+    procedures.DefaultConnectionMode = "USB";
+    toolProcedures() = procedures;
+}

@@ -1,0 +1,3 @@
+#include "dltool_lean/lean_windows.h"
+
+LeanSetupWindow* LeanSetupForm = nullptr;

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win_error.h"
+#include "tests/dltool_lean/lean_fixture.h"
+
+namespace {
+
+using leantest::kReadPipe;
+using leantest::kWritePipe;
+
+class UsbSends : public leantest::LeanTest {};
+
+std::string pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    return bytes;
+}
+
+TEST_F(UsbSends, EachLineOpensWritesAndClosesAndADownloadHoldsThePipesOpenOnce) {
+    const std::string logo = pattern(300);
+    home.write("logo.lgo", logo);
+    runScript({"[HEX] 1D 49 40", "[TEXT] Hello", "[LOG] 2 logo.lgo"});
+
+    EXPECT_FALSE(Abort) << statusLines().back();
+    EXPECT_EQ(usb.writes(), (std::vector<std::string>{"\x1D\x49\x40", "Hello\n", "\x1D\x23\x02", logo.substr(0, 256),
+                                                      logo.substr(256)}));
+    EXPECT_EQ(usb.pipesOpened(),
+              (std::vector<std::string>{kWritePipe, kReadPipe, kWritePipe, kReadPipe, kWritePipe, kReadPipe}));
+    EXPECT_EQ(usb.pipesAlive(), 0);
+    EXPECT_TRUE(usb.readSizes().empty());
+    EXPECT_NE(statusRecords().find("Download OK"), std::string::npos);
+}
+
+// A send that cannot reach the printer is a failed run, not a quiet one.
+TEST_F(UsbSends, ASendThatDoesNotReachThePrinterStopsTheRun) {
+    struct Case {
+        const char* name;
+        void (*arrange)(testsupport::FakeUsb&);
+        const char* connectionMode;
+        const char* line;
+        const char* shown;
+        size_t pipesOpened;
+    };
+    const std::vector<Case> cases = {
+        {"no printer", [](testsupport::FakeUsb& usb) { usb.failList(platform::kErrorNoMoreItems); }, "USB",
+         "[HEX] 1D 49 40", "EnumDevError: 259", 0},
+        {"write refused", [](testsupport::FakeUsb& usb) { usb.failWrites(platform::kErrorDeviceNotConnected); }, "USB",
+         "[TEXT] Hello", "Invalid Write 1167", 2},
+        {"download refused", [](testsupport::FakeUsb& usb) { usb.failWrites(platform::kErrorSemTimeout); }, "USB",
+         "[BIN] image.bin", "Invalid Write 121", 2},
+        {"USB box cleared", [](testsupport::FakeUsb&) {}, "DIRECT", "[HEX] 1D 49 40",
+         "USB Port not selected, nothing sent", 0},
+        {"OPOS text", [](testsupport::FakeUsb&) {}, "OPOS", "[TEXT] Hello", "USB Port not selected, nothing sent", 0},
+        {"OPOS bitmap", [](testsupport::FakeUsb&) {}, "OPOS", "[BMP] 1 pic.bmp", "USB Port not selected, nothing sent",
+         0},
+    };
+    home.write("image.bin", pattern(600));
+    home.write("pic.bmp", pattern(40));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeUsb printer;
+        printer.addInterface(leantest::kPrinterPath);
+        c.arrange(printer);
+        SetUsbModuleBackend(printer.factory());
+        ConnectionMode = c.connectionMode;
+        mainWindow.status.items.clear();
+
+        runScript({c.line, "[HEX] 1B 40"});
+        EXPECT_TRUE(shown(c.shown));
+        EXPECT_TRUE(shown("Error or operator requested Cancel.  Closing File "));
+        EXPECT_TRUE(printer.writes().empty());
+        EXPECT_EQ(printer.pipesAlive(), 0);
+        EXPECT_EQ(printer.pipesOpened().size(), c.pipesOpened);
+    }
+    EXPECT_EQ(statusRecords().find("Download OK"), std::string::npos);
+}
+
+TEST_F(UsbSends, AResetLineResetsThePrinterAndGivesItTimeToComeBack) {
+    const int64_t start = time.clock.nowMs();
+    runScript({"[HEX] 1D FF", "[HEX] 1B 40"});
+
+    EXPECT_FALSE(Abort) << statusLines().back();
+    EXPECT_EQ(usb.writes(), (std::vector<std::string>{"\x1D\xFF", "\x1B\x40"}));
+    EXPECT_GE(time.clock.nowMs() - start, 8800);
+    EXPECT_EQ(PortSetting, "USB");
+    EXPECT_EQ(mainWindow.portLabels, (std::vector<std::string>{"USB", "USB"}));
+}
+
+// After a failed run the lean build leaves the baud rate alone; in automatic mode it still
+// resets the printer.
+TEST_F(UsbSends, AFailedRunRestoresNoBaudRate) {
+    setupWindow.selectedBaud = "57600";
+    for (const bool manual : {true, false}) {
+        SCOPED_TRACE(manual ? "manual" : "automatic");
+        ManualMode = manual;
+        const size_t before = usb.writes().size();
+
+        runScript({"[HEX] 1D 123"});
+        EXPECT_TRUE(shown("Invalid Hex Input"));
+        EXPECT_FALSE(shown("Attempt to restore original baud rate"));
+        EXPECT_EQ(shown("Attempt to reset printer after error"), !manual);
+        const std::vector<std::string> writes = usb.writes();
+        EXPECT_EQ(std::vector<std::string>(writes.begin() + static_cast<long>(before), writes.end()),
+                  manual ? std::vector<std::string>{} : std::vector<std::string>{"\x1D\xFF"});
+    }
+    EXPECT_TRUE(setupWindow.switchedOn.empty());
+}
+
+TEST_F(UsbSends, OposLinesDoNothing) {
+    runScript({"[OPO] ESC", "[OPO] CUT"});
+    EXPECT_FALSE(Abort);
+    EXPECT_FALSE(shown("Wenlock"));
+    for (const std::string& line : statusLines())
+        EXPECT_EQ(line.find("|bC"), std::string::npos) << line;
+    EXPECT_TRUE(usb.pipesOpened().empty());
+}
+
+} // namespace
