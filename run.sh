@@ -106,6 +106,8 @@ printf '[QZTYPE]\r\nQZ=CMD\r\n[Configure]\r\nNumConfig=3\r\n%s\r\n%s\r\n%s\r\n' 
 printf 'BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0%b%b' \
   '\0\0\0\0\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0' \
   '\x80\x80\0\x80\x80\0\0\0\x80\x80\0\x80\x80\0\0\0' >"$demo/button.bmp"
+# The image tools load the blank picture from the program folder.
+cp build/console/Blank.bmp "$demo/Blank.bmp"
 
 echo "pelcor: program folder $demo; TCP printer on 127.0.0.1:$tcp_port, serial printer (COM1) on $pty"
 echo "Try: pick a port, double-click \"Printer model\" in the command list (or type 1D 49 40 27 as Cmd"
