@@ -8,8 +8,8 @@
 # Everything lives in build/demo/, the program folder of this run: Startup.ini (a TCP client line
 # to 127.0.0.1:9101 and COM1), devices.ini (COM1 = the pseudo-terminal of the simulated serial
 # printer) and the demo script. The simulated printers are stopped when pelcor ends.
-# pelcor is a desktop program: it needs a display. Without one, run it under xvfb-run, or with
-# QT_QPA_PLATFORM=offscreen to have it run with nothing shown.
+# pelcor is a desktop program: without a display it runs under xvfb-run when that is installed,
+# otherwise with nothing shown.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,16 +17,20 @@ readonly tcp_port=9101
 readonly demo=build/demo
 readonly sim=build/tests/sim/printer-sim
 
+scripts/install-deps.sh
+# Without a desktop session pelcor still runs: on a virtual display when xvfb-run is there,
+# otherwise with nothing shown (stop it with Ctrl+C).
+launcher=()
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-  cat >&2 <<'TEXT'
-run.sh: no display. pelcor is a desktop program and needs a desktop session.
-  xvfb-run ./run.sh                      runs it on a virtual display
-  QT_QPA_PLATFORM=offscreen ./run.sh     runs it with nothing shown (stop it with Ctrl+C)
-TEXT
-  exit 1
+  if command -v xvfb-run >/dev/null; then
+    echo "run.sh: no display; running pelcor on a virtual display (xvfb-run)" >&2
+    launcher=(xvfb-run -a)
+  else
+    echo "run.sh: no display; running pelcor with nothing shown (stop it with Ctrl+C)" >&2
+    export QT_QPA_PLATFORM=offscreen
+  fi
 fi
 
-scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j4 --target pelcor printer-sim
 
@@ -92,5 +96,5 @@ sed -i 's/$/\r/' "$demo/demo.txt"
 echo "pelcor: program folder $demo; TCP printer on 127.0.0.1:$tcp_port, serial printer (COM1) on $pty"
 echo "Try: pick a port, type 1D 49 40 27 as Cmd with 17 as count, press Send."
 status=0
-PELCOR_HOME="$PWD/$demo" build/console/pelcor "$@" || status=$?
+PELCOR_HOME="$PWD/$demo" "${launcher[@]}" build/console/pelcor "$@" || status=$?
 exit "$status"

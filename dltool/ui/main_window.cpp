@@ -232,7 +232,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     Form_Unload();
 }
 
-void frmMain::Minimize() { showMinimized(); }
+// Also before the window is first shown: it then opens minimized.
+void frmMain::Minimize() { setWindowState(windowState() | Qt::WindowMinimized); }
 
 void frmMain::DisableButton(const std::string& controlName) {
     if (auto* control = findChild<QPushButton*>(QString::fromStdString(controlName)))

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "dltool/ui/file_pickers.h"
@@ -64,6 +65,17 @@ TEST_F(StartUp, AManualStartShowsTheSettingsTheCommandListAndTheCommandFiles) {
     ASSERT_NE(window.setupForm(), nullptr);
     EXPECT_TRUE(window.setupForm()->loaded());
     EXPECT_FALSE(window.setupForm()->isVisible());
+}
+
+TEST_F(StartUp, AModeLineCanMinimizeTheWindowAndDisableItsButtons) {
+    write("cfgDlall.txt", {"[STA]", "MODE, MANUAL, MIN, DIS"});
+    frmMain& window = load();
+    EXPECT_TRUE(window.isMinimized());
+    for (QPushButton* disabled : {window.btnSendInput, window.btnClearResponse, window.btnClearStatus,
+                                  window.btnSetup, window.btnReset, window.btnCancel, window.btnSend})
+        EXPECT_FALSE(disabled->isEnabled()) << disabled->objectName().toStdString();
+    EXPECT_TRUE(window.btnExit->isEnabled());
+    EXPECT_TRUE(window.cmdTest->isEnabled());
 }
 
 TEST_F(StartUp, AFullCommandTableGivesNinetyNineItems) {
