@@ -5,9 +5,10 @@
 
 // The procedures in which the download tool and its lean build differ: how bytes reach the
 // printer, how a send waits for its reply, the few command-file and configuration lines whose
-// handling depends on the port, and the port a fresh start has. The shared core calls them only through toolProcedures().
-// They start out as the download tool's own (its USB port manager, the port object's waits); the
-// lean build installs its own at start-up. Main thread only.
+// handling depends on the port, and the port a fresh start has. The shared core and windows
+// call them only through toolProcedures(). They start out as the download tool's own (its USB
+// port manager, the port object's waits); the lean build installs its own at start-up. Main
+// thread only.
 struct ToolProcedures {
     // The one write path: every sender hands its bytes here, one write per call.
     std::function<void(const std::string& data)> PortReady;
