@@ -1,7 +1,5 @@
 // pelcor: the printer utility.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "console/console_window.h"
 #include "console/engine_driver.h"
 #include "console/instance_lock.h"
+#include "console/program_entry.h"
 #include "console/startup_window.h"
 #include "imaging/image_windows.h"
 #include "imaging/tiff_lines.h"
@@ -22,27 +21,6 @@
 #include "script/downloads.h"
 #include "script/file_procedures.h"
 #include "script/script_interpreter.h"
-
-namespace {
-
-// The program ends at once, with nothing closed or saved first.
-void endProcess(int code) {
-    std::fflush(nullptr);
-    ::_exit(code);
-}
-
-// The arguments that Qt left, joined by blanks: the command line as the program sees it.
-std::string commandLine(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            line += ' ';
-        line += argv[i];
-    }
-    return line;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     // Before anything is shown: a second instance ends at once, without needing a display.

@@ -1,38 +1,14 @@
 // kelvor: the lean download tool.
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
 
 #include <QApplication>
 
 #include "console/instance_lock.h"
+#include "console/program_entry.h"
 #include "dltool_lean/lean_procedures.h"
 #include "dltool_lean/ui/lean_main_window.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
-
-namespace {
-
-// The program ends at once, with nothing closed or saved first.
-void endProcess(int code) {
-    std::fflush(nullptr);
-    ::_exit(code);
-}
-
-// The arguments that Qt left, joined by blanks: the command line as the program sees it.
-std::string commandLine(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            line += ' ';
-        line += argv[i];
-    }
-    return line;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     // Before anything is shown: a second instance ends at once, without needing a display.
