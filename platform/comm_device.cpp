@@ -137,6 +137,10 @@ bool CommDevice::open(const std::string& name) {
 bool CommDevice::close() {
     if (fd_ < 0)
         return true;
+    // What a write left unsent is dropped: the I/O thread's wait for the output to leave ends,
+    // and the kernel's close does not wait for it either.
+    if (!pseudoTerminal_ && isatty(fd_))
+        serial_line::flushOutput(fd_);
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -263,16 +267,24 @@ bool CommDevice::startWrite(const std::string& bytes) {
         if (write_.running)
             return fail(kErrorInvalidParameter);
         write_.count = 0;
+        write_.error = kErrorSuccess;
         if (fd_ < 0)
             return fail(kErrorInvalidHandle);
         if (bytes.empty())
             return done();
+        const auto now = MonotonicClock::now();
         write_.bytes = bytes;
         write_.sent = 0;
         write_.draining = false;
-        write_.deadline = deadlineAfter(MonotonicClock::now(), writeTimeoutMs(timeouts_, bytes.size()));
+        write_.deadline = deadlineAfter(now, writeTimeoutMs(timeouts_, bytes.size()));
         ++write_.number;
         write_.running = true;
+        if (!outputHeldByDsr())
+            writeSome(now);
+        if (!write_.running && write_.error != kErrorSuccess) {
+            write_.count = 0;
+            return fail(write_.error);
+        }
     }
     wakeThread();
     return fail(kErrorIoPending);
@@ -285,6 +297,7 @@ bool CommDevice::startRead(std::span<uint8_t> buffer, uint32_t& bytesRead) {
         if (read_.running || buffer.size() > UINT32_MAX)
             return fail(kErrorInvalidParameter);
         read_.count = 0;
+        read_.taken = 0;
         if (fd_ < 0)
             return fail(kErrorInvalidHandle);
         const auto wanted = static_cast<uint32_t>(buffer.size());
@@ -350,9 +363,23 @@ bool CommDevice::isDone(Operation operation) {
     return !state.running || fail(kWaitTimeout);
 }
 
-uint32_t CommDevice::takeReadCount() {
+bool CommDevice::writeResult(uint32_t& written) {
     std::lock_guard lock(mutex_);
-    return read_.running ? 0 : std::exchange(read_.count, 0);
+    written = 0;
+    if (write_.running)
+        return fail(kErrorIoIncomplete);
+    written = write_.count;
+    if (write_.error != kErrorSuccess)
+        return fail(write_.error);
+    return done();
+}
+
+uint32_t CommDevice::takeArrived(uint32_t& offset) {
+    std::lock_guard lock(mutex_);
+    offset = read_.taken;
+    const uint32_t arrived = read_.count - read_.taken;
+    read_.taken = read_.count;
+    return arrived;
 }
 
 uint64_t CommDevice::readRequests() const {
@@ -370,8 +397,9 @@ void CommDevice::wakeThread() {
     (void)!::write(wakeFd_, &one, sizeof one);
 }
 
-void CommDevice::finish(OperationState& operation) {
+void CommDevice::finish(OperationState& operation, int error) {
     operation.running = false;
+    operation.error = error;
     operation.deadline.reset();
     completed_ = true;
 }
@@ -453,7 +481,11 @@ void CommDevice::stepWrite(std::unique_lock<std::mutex>& lock, TimePoint now) {
     if (!write_.running)
         return;
     if (write_.deadline && now >= *write_.deadline) {
-        finish(write_);
+        // Bytes the kernel still holds have not gone out: only those that left count.
+        int queued = 0;
+        if (write_.draining && serial_line::outputQueued(fd_, queued) == 0 && queued > 0)
+            write_.count -= std::min(write_.count, static_cast<uint32_t>(queued));
+        finish(write_, kErrorSemTimeout);
         return;
     }
     if (!write_.draining)
@@ -502,10 +534,11 @@ void CommDevice::writeSome(TimePoint now) {
         write_.sent += static_cast<size_t>(n);
         write_.count = static_cast<uint32_t>(std::min<size_t>(write_.sent, UINT32_MAX));
         write_.draining = write_.sent == write_.bytes.size();
-    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        finish(write_); // a device error ends the write with what has gone
-    } else {
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
         pollPause_ = now + kNotReadyPause;
+    } else {
+        // A device error ends the write with what has gone.
+        finish(write_, n < 0 ? winErrorFromErrno(errno) : kErrorGenFailure);
     }
 }
 

@@ -84,7 +84,9 @@ public:
     // when it goes on in the background, or with another code when it could not start. An
     // operation that is still running cannot be started again (87).
     //
-    // A write finishes once its bytes have been sent, or when the write time-out passes.
+    // A write hands the device what it takes at once; a device that refuses the first bytes
+    // fails the start with its code. The rest goes on in the background: the write finishes
+    // once its bytes have been sent, when the write time-out passes, or when the device fails.
     bool startWrite(const std::string& bytes);
     // Reads up to buffer.size() bytes into `buffer`, which must stay valid until the read has
     // finished or the device is closed. `bytesRead` is the count when it finished at once.
@@ -95,9 +97,14 @@ public:
     // false with lastError() 258 while it runs.
     bool isDone(Operation operation);
 
-    // The bytes the last finished read delivered, taken once: the next call gives 0 until
-    // another read finishes. 0 while a read runs.
-    uint32_t takeReadCount();
+    // How the last finished write ended: `written` is the count of bytes that went out; true
+    // when that was all of them. Otherwise false with lastError() 121 when the write time-out
+    // ended it or the device's code when the device failed; 996 while the write runs.
+    bool writeResult(uint32_t& written);
+
+    // The bytes the current read has put into its buffer since the last call, running or
+    // finished: `offset` is where they start in the buffer. Each byte is taken once.
+    uint32_t takeArrived(uint32_t& offset);
 
     // Read requests since the device was opened, and the size asked for by the last one.
     uint64_t readRequests() const;
@@ -109,11 +116,13 @@ private:
     struct OperationState {
         bool running = false;
         uint32_t count = 0; // bytes the operation has moved
+        int error = 0;      // the code it ended with
         std::optional<TimePoint> deadline;
     };
     struct ReadState : OperationState {
         uint8_t* buffer = nullptr;
         uint32_t wanted = 0;
+        uint32_t taken = 0; // bytes handed out by takeArrived
         bool endsOnAnyByte = false;
         std::optional<std::chrono::milliseconds> interval;
         TimePoint lastByte;
@@ -138,7 +147,7 @@ private:
     void stepEvent();
     void readSome(TimePoint now);
     void writeSome(TimePoint now);
-    void finish(OperationState& operation);
+    void finish(OperationState& operation, int error = 0);
     bool outputHeldByDsr();
     uint32_t changedEvents(const serial_line::ModemLines& now) const;
     bool fail(int code);

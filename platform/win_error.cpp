@@ -17,6 +17,7 @@ int winErrorFromErrno(int errnoValue) {
     case EINVAL:
     case ENOTTY:
     case ERANGE: return kErrorInvalidParameter;
+    case ENOSPC: return kErrorDiskFull;
     case ETIMEDOUT: return kErrorSemTimeout;
     case ECANCELED:
     case EINTR: return kErrorOperationAborted;

@@ -10,10 +10,12 @@ enum WinError : int {
     kErrorInvalidHandle = 6,
     kErrorGenFailure = 31,
     kErrorInvalidParameter = 87,
+    kErrorDiskFull = 112,
     kErrorSemTimeout = 121,
     kWaitTimeout = 258,
     kErrorNoMoreItems = 259,
     kErrorOperationAborted = 995,
+    kErrorIoIncomplete = 996,
     kErrorIoPending = 997,
     kErrorDeviceNotConnected = 1167,
 };

@@ -5,6 +5,8 @@
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
 
+using platform::CommDevice;
+
 void OverlappedPort::GetCommTimeouts() {
     if (device_.isOpen())
         device_.getTimeouts(timeouts_);
@@ -12,18 +14,123 @@ void OverlappedPort::GetCommTimeouts() {
 
 bool OverlappedPort::SetCommTimeouts() { return device_.setTimeouts(timeouts_); }
 
-platform::CommTimeouts OverlappedPort::openingTimeouts(uint32_t readMultiplier, uint32_t readConstant) {
-    platform::CommTimeouts timeouts;
-    timeouts.ReadIntervalTimeout = platform::CommTimeouts::kMaxDword;
-    timeouts.ReadTotalTimeoutMultiplier = readMultiplier;
-    timeouts.ReadTotalTimeoutConstant = readConstant;
-    timeouts.WriteTotalTimeoutMultiplier = 100;
-    timeouts.WriteTotalTimeoutConstant = 3000;
-    return timeouts;
+std::string OverlappedPort::trapHeading(const char* member) const {
+    return std::string(className_) + ", " + member + " Error: ";
 }
 
-uint32_t OverlappedPort::harvest(bool addToTotal) {
-    const uint32_t count = device_.takeReadCount();
+std::string OverlappedPort::routineTrapHeading(const char* routine) const {
+    return std::string(className_) + " " + routine + " Error: ";
+}
+
+bool OverlappedPort::openDevice(const std::string& name) {
+    if (device_.open(name))
+        return true;
+    lastError_ = systemErrorText("Invalid Handle: ");
+    return false;
+}
+
+bool OverlappedPort::applyOpeningTimeouts(uint32_t readMultiplier, uint32_t readConstant) {
+    timeouts_ = {};
+    timeouts_.ReadIntervalTimeout = platform::CommTimeouts::kMaxDword;
+    timeouts_.ReadTotalTimeoutMultiplier = readMultiplier;
+    timeouts_.ReadTotalTimeoutConstant = readConstant;
+    timeouts_.WriteTotalTimeoutMultiplier = 100;
+    timeouts_.WriteTotalTimeoutConstant = 3000;
+    if (SetCommTimeouts())
+        return true;
+    lastError_ = systemErrorText("Set CommState Error: ");
+    return false;
+}
+
+bool OverlappedPort::closeDevice(const char* failLabel) {
+    bool result = true;
+    try {
+        if (!device_.isOpen())
+            return true;
+        pending_ = {};
+        if (!device_.close()) {
+            lastError_ = systemErrorText(failLabel);
+            result = false;
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText(trapHeading("CloseComm"));
+    }
+    return result;
+}
+
+bool OverlappedPort::startWriting(const std::string& bytes) {
+    writeSize_ = bytes.size();
+    writeFailed_ = false;
+    return startOverlapped(kWrite, device_.startWrite(bytes), "Start Write Error: ");
+}
+
+bool OverlappedPort::WriteIsComplete() {
+    try {
+        lastError_.clear();
+        writeFailed_ = false;
+        if (!pending_[kWrite])
+            return true;
+        if (!device_.isDone(CommDevice::Operation::Write))
+            return false;
+        pending_[kWrite] = false;
+        uint32_t written = 0;
+        device_.writeResult(written);
+        if (written < writeSize_) {
+            lastError_ = systemErrorText("Write Error: ");
+            writeFailed_ = true;
+        }
+    } catch (...) {
+        lastError_ = platform::trappedErrorText(trapHeading("WriteIsComplete"));
+    }
+    return true;
+}
+
+bool OverlappedPort::watchLineEvents(uint32_t lMask) {
+    bool result = true;
+    try {
+        if (pending_[kEvent])
+            return true;
+        device_.setEventMask(lMask);
+        result = startOverlapped(kEvent, device_.startEventWait(), "Start Event Error: ");
+    } catch (...) {
+        lastError_ = platform::trappedErrorText(trapHeading("EvWatchStarted"));
+    }
+    return result;
+}
+
+bool OverlappedPort::EventOccurred() {
+    try {
+        lastError_.clear();
+        if (pending_[kEvent] && !device_.isDone(CommDevice::Operation::Event))
+            return false;
+        pending_[kEvent] = false;
+    } catch (...) {
+        lastError_ = platform::trappedErrorText(trapHeading("EventOccurred"));
+    }
+    return true;
+}
+
+std::string OverlappedPort::GetReadData() {
+    std::string text;
+    try {
+        text = std::move(receiveText_);
+        blockFlag_ = false;
+        receiveText_.clear();
+        if (total_ >= target_)
+            cycleCollected();
+    } catch (...) {
+        lastError_ = platform::trappedErrorText(trapHeading("GetReadData"));
+    }
+    return text;
+}
+
+bool OverlappedPort::readRunning() {
+    return pending_[kRead] && !device_.isDone(CommDevice::Operation::Read);
+}
+
+uint32_t OverlappedPort::harvest(bool addToTotal, bool finished) {
+    uint32_t offset = 0;
+    const uint32_t count = device_.takeArrived(offset);
     if (count == 0)
         return 0;
     if (addToTotal) {
@@ -32,8 +139,9 @@ uint32_t OverlappedPort::harvest(bool addToTotal) {
         total_ += static_cast<int32_t>(count);
     }
     blockFlag_ = true;
-    receiveText_.append(reinterpret_cast<const char*>(receiveBuffer_.data()), count);
-    pending_[kRead] = false;
+    receiveText_.append(reinterpret_cast<const char*>(receiveBuffer_.data() + offset), count);
+    if (finished)
+        pending_[kRead] = false;
     return count;
 }
 
@@ -51,16 +159,4 @@ bool OverlappedPort::startOverlapped(Operation operation, bool finishedAtOnce, c
     }
     lastError_ = systemErrorText(failLabel);
     return false;
-}
-
-bool OverlappedPort::completionCheck(Operation operation, const char* trappedHeading) {
-    try {
-        lastError_.clear();
-        if (pending_[operation] && !device_.isDone(static_cast<platform::CommDevice::Operation>(operation)))
-            return false;
-        pending_[operation] = false;
-    } catch (...) {
-        lastError_ = platform::trappedErrorText(trappedHeading);
-    }
-    return true;
 }

@@ -11,7 +11,7 @@
 
 // What the serial and parallel ports share: a comm device used with one overlapped write, read
 // and line-event watch, the settings record, the time-outs record, the receive buffer every read
-// fills, and the fields of the read cycle.
+// fills, the fields of the read cycle, and the members that work alike on both.
 class OverlappedPort : public PortInterface {
 public:
     static constexpr int32_t kReceiveBufferSize = 1024;
@@ -39,6 +39,19 @@ public:
 
     std::string GetError() const { return lastError_; }
 
+    // Clears the last error; false while the write runs. A write that ended with fewer bytes
+    // gone than it was given (a device error, the write time-out) leaves "Write Error: <code>"
+    // and WriteFailed() true.
+    bool WriteIsComplete() override;
+    bool WriteFailed() const override { return writeFailed_; }
+    // Clears the last error; false while the line-event watch runs.
+    bool EventOccurred() override;
+    // Returns the receive text and empties it. Once the total has reached the target the
+    // cycle ends: the counts go back as the class says (cycleCollected).
+    std::string GetReadData() override;
+    // Neither port has a reader to stop.
+    bool ReadShutdown(int32_t) override { return true; }
+
     bool BlockIsComplete() override { return blockFlag_; }
     int32_t StopRead() const override { return stopCode_; }
     void StopRead(int32_t code) override { stopCode_ = code; }
@@ -58,16 +71,38 @@ protected:
     // The same numbering as the device's operations.
     enum Operation { kWrite = 0, kRead = 1, kEvent = 2 };
 
+    // `className` heads the texts of trapped errors ("clsRS232", "clsLPT").
+    explicit OverlappedPort(const char* className) : className_(className) {}
+
     static int32_t asSigned(uint32_t value) { return static_cast<int32_t>(value); }
     static uint32_t asUnsigned(int32_t value) { return static_cast<uint32_t>(value); }
 
-    // The time-outs both ports open with: no interval, reads of n bytes end after
-    // multiplier * n + constant ms, writes after 100 ms a byte + 3000 ms.
-    static platform::CommTimeouts openingTimeouts(uint32_t readMultiplier, uint32_t readConstant);
+    // "<class>, <member> Error: ", the heading of a member's trapped error.
+    std::string trapHeading(const char* member) const;
+    // "<class> <routine> Error: ", the heading of a private routine's trapped error.
+    std::string routineTrapHeading(const char* routine) const;
 
-    // Takes in what the finished read delivered (once): the block flag, the receive text and,
-    // when asked, the total. Returns the byte count.
-    uint32_t harvest(bool addToTotal);
+    // Opens the device; "Invalid Handle: <code>" when it cannot.
+    bool openDevice(const std::string& name);
+    // Applies the time-outs both ports open with: no interval, reads of n bytes end after
+    // multiplier * n + constant ms, writes after 100 ms a byte + 3000 ms. False with
+    // "Set CommState Error: <code>" when the device refuses them.
+    bool applyOpeningTimeouts(uint32_t readMultiplier, uint32_t readConstant);
+    // Closes the device, harmless when closed; "<failLabel><code>" when the close fails.
+    bool closeDevice(const char* failLabel);
+
+    // Starts one overlapped write of all of `bytes`; "Start Write Error: <code>" when it cannot.
+    bool startWriting(const std::string& bytes);
+    // Starts a watch for the line events of `lMask` unless one runs; "Start Event Error: <code>"
+    // when it cannot.
+    bool watchLineEvents(uint32_t lMask);
+
+    // A read was started and has not finished yet.
+    bool readRunning();
+    // Takes in the bytes the current read delivered since the last look (each once): the block
+    // flag, the receive text and, when asked, the total. The read's pending flag is cleared
+    // when it had finished before this look (`finished`) and delivered bytes. Returns the count.
+    uint32_t harvest(bool addToTotal, bool finished);
 
     // The start of the receive buffer for a request of n bytes: never more than the buffer
     // holds, and nothing for n below 1.
@@ -83,10 +118,8 @@ protected:
     // (997) is a start; anything else keeps "<failLabel><code>" as the last error. False then.
     bool startOverlapped(Operation operation, bool finishedAtOnce, const char* failLabel);
 
-    // The zero-time completion check of WriteIsComplete and EventOccurred: clears the last
-    // error, then true unless the operation is still running. A trapped error keeps
-    // "<trappedHeading><number> <description>" and answers true.
-    bool completionCheck(Operation operation, const char* trappedHeading);
+    // What the class resets when GetReadData ends a cycle.
+    virtual void cycleCollected() = 0;
 
     clsDCB dcb_;
     std::array<bool, 3> pending_{};
@@ -99,6 +132,9 @@ protected:
     int32_t stopCode_ = 0;
 
 private:
+    const char* className_;
+    size_t writeSize_ = 0;    // bytes the outstanding write was given
+    bool writeFailed_ = false;
     std::array<uint8_t, kReceiveBufferSize> receiveBuffer_{};
 
 protected:

@@ -7,53 +7,33 @@
 bool clsLPT::OpenComm(const std::string& CommDeviceName) {
     bool result = false;
     try {
-        if (!device_.open(CommDeviceName)) {
-            lastError_ = systemErrorText("Invalid Handle: ");
+        if (!openDevice(CommDeviceName))
             return false;
-        }
         pending_ = {};
-        timeouts_ = openingTimeouts(1, 3000);
-        if (!SetCommTimeouts()) {
-            lastError_ = systemErrorText("Set CommState Error: ");
+        if (!applyOpeningTimeouts(1, 3000)) {
             CloseComm();
             return false;
         }
         result = true;
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT, OpenComm Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("OpenComm"));
     }
     return result;
 }
 
-bool clsLPT::CloseComm() {
-    bool result = true;
-    try {
-        if (!device_.isOpen())
-            return true;
-        pending_ = {};
-        if (!device_.close()) {
-            lastError_ = systemErrorText("Error Closing LPT Port ");
-            result = false;
-        }
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT, CloseComm Error: ");
-    }
-    return result;
-}
+bool clsLPT::CloseComm() { return closeDevice("Error Closing LPT Port "); }
 
 bool clsLPT::WriteComm(const std::string& sLine) {
     bool result = false;
     try {
         if (!readStopped_)
             WaitTimeLPT(15);
-        result = startOverlapped(kWrite, device_.startWrite(sLine), "Start Write Error: ");
+        result = startWriting(sLine);
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT, WriteComm Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("WriteComm"));
     }
     return result;
 }
-
-bool clsLPT::WriteIsComplete() { return completionCheck(kWrite, "clsLPT, WriteIsComplete Error: "); }
 
 int32_t clsLPT::nextReadSize() const {
     const int32_t remainder = target_ - total_;
@@ -78,7 +58,7 @@ bool clsLPT::StartInput(int32_t n) {
             lastError_ = systemErrorText("Start Read Error: ");
         }
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT StartInput Error: ");
+        lastError_ = platform::trappedErrorText(routineTrapHeading("StartInput"));
     }
     return result;
 }
@@ -96,7 +76,7 @@ bool clsLPT::ReadComm(int32_t lReadFlg) {
         if (readStopped_ && StartInput(nextReadSize()))
             readStopped_ = false;
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT, ReadComm Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("ReadComm"));
     }
     return result;
 }
@@ -105,9 +85,9 @@ bool clsLPT::ReadIsComplete() {
     bool result = false;
     try {
         lastError_.clear();
-        if (pending_[kRead] && !device_.isDone(platform::CommDevice::Operation::Read))
+        if (readRunning())
             return false;
-        harvest(true);
+        harvest(true, true);
         if (total_ < target_) {
             // The flag follows the request, so that a write waits for it and a new cycle does not
             // ask a second time while it runs.
@@ -119,7 +99,7 @@ bool clsLPT::ReadIsComplete() {
         WaitTimeLPT(4);
         result = true;
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT, ReadIsComplete Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("ReadIsComplete"));
     }
     return result;
 }
@@ -127,9 +107,9 @@ bool clsLPT::ReadIsComplete() {
 bool clsLPT::DataAvailable() {
     try {
         lastError_.clear();
-        if (!pending_[kRead] || !device_.isDone(platform::CommDevice::Operation::Read))
+        if (!pending_[kRead] || readRunning())
             return false;
-        if (harvest(false) == 0)
+        if (harvest(false, true) == 0)
             return false;
         readStopped_ = true;
         return true;
@@ -139,42 +119,12 @@ bool clsLPT::DataAvailable() {
     }
 }
 
-std::string clsLPT::GetReadData() {
-    std::string text;
-    try {
-        text = std::move(receiveText_);
-        blockFlag_ = false;
-        receiveText_.clear();
-        if (total_ >= target_)
-            total_ = 0;
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT, GetReadData Error: ");
-    }
-    return text;
-}
-
-bool clsLPT::EventWatchStartedOk(uint32_t lMask) {
-    try {
-        if (pending_[kEvent])
-            return true;
-        device_.setEventMask(lMask);
-        startOverlapped(kEvent, device_.startEventWait(), "Start Event Error: ");
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT, EvWatchStarted Error: ");
-    }
-    return true;
-}
-
-bool clsLPT::EventOccurred() { return completionCheck(kEvent, "clsLPT, EventOccurred Error: "); }
-
-bool clsLPT::ReadShutdown(int32_t) { return true; }
-
 bool clsLPT::PollDev() {
     bool result = false;
     try {
         result = ReadComm(STOP_R);
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsLPT PollDev Error: ");
+        lastError_ = platform::trappedErrorText(routineTrapHeading("PollDev"));
     }
     return result;
 }

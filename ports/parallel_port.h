@@ -11,7 +11,7 @@
 // outstanding.
 class clsLPT : public OverlappedPort {
 public:
-    clsLPT() {
+    clsLPT() : OverlappedPort("clsLPT") {
         target_ = 1;
         stopCode_ = STOP_R;
     }
@@ -20,17 +20,16 @@ public:
     // Cancels what is outstanding and closes the device; harmless when closed.
     bool CloseComm() override;
     bool WriteComm(const std::string& sLine) override;
-    bool WriteIsComplete() override;
     bool ReadComm(int32_t lReadFlg) override;
     // True when the total has reached the target, and also when a read request it had to make
     // failed: LastError then holds why, so that the caller stops instead of polling for ever.
     bool ReadIsComplete() override;
-    std::string GetReadData() override;
     // Starts a watch for line events; true even when it could not start (LastError says why).
-    bool EventWatchStartedOk(uint32_t lMask) override;
-    bool EventOccurred() override;
+    bool EventWatchStartedOk(uint32_t lMask) override {
+        watchLineEvents(lMask);
+        return true;
+    }
 
-    bool ReadShutdown(int32_t lType) override;
     bool ReadStopped() override { return readStopped_; }
     void ReadStopped(bool value) override { readStopped_ = value; }
     // Takes in a finished read without counting it towards the target.
@@ -43,6 +42,8 @@ public:
 private:
     bool StartInput(int32_t n);
     int32_t nextReadSize() const;
+    // The total back to 0; target and block size stay.
+    void cycleCollected() override { total_ = 0; }
 
     bool readStopped_ = true; // no read request is outstanding for the cycle
 };

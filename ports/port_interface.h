@@ -25,7 +25,12 @@ public:
     virtual bool OpenComm(const std::string& CommDeviceName) = 0;
     virtual bool CloseComm() = 0;
     virtual bool WriteComm(const std::string& sLine) = 0;
+    // True when no write is outstanding.
     virtual bool WriteIsComplete() = 0;
+    // True when the write that the last WriteIsComplete found ended did not go out whole: it
+    // failed, timed out or went out short, and LastError says why. A port whose writes end
+    // inside WriteComm reports there and never here.
+    virtual bool WriteFailed() const { return false; }
     virtual bool ReadComm(int32_t lReadFlg) = 0;
     virtual bool ReadIsComplete() = 0;
     virtual bool BlockIsComplete() = 0;

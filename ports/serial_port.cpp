@@ -51,7 +51,7 @@ int16_t clsRS232::GetNumFromDevname(const std::string& name) {
                 return number;
         }
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, GetNumFromDevname Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("GetNumFromDevname"));
     }
     return 0;
 }
@@ -73,10 +73,8 @@ bool clsRS232::OpenComm(const std::string& CommDeviceName) {
             lastError_ = "Invalid Com parameter";
             return false;
         }
-        if (!device_.open(name)) {
-            lastError_ = systemErrorText("Invalid Handle: ");
+        if (!openDevice(name))
             return false;
-        }
         lastError_.clear();
         target_ = 1;
         block_ = 1;
@@ -90,28 +88,18 @@ bool clsRS232::OpenComm(const std::string& CommDeviceName) {
         dcb_.SetDefaults();
         if (!dcb_.SetCommState(device_))
             return failOpen(systemErrorText("Set CommState Error: "));
-        timeouts_ = adaptor_ ? openingTimeouts(0, 10) : openingTimeouts(1, 3000);
-        if (!SetCommTimeouts())
-            return failOpen(systemErrorText("Set CommState Error: "));
+        if (adaptor_ ? !applyOpeningTimeouts(0, 10) : !applyOpeningTimeouts(1, 3000)) {
+            CloseComm();
+            return false;
+        }
         result = StartInput(1);
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, OpenComm Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("OpenComm"));
     }
     return result;
 }
 
-bool clsRS232::CloseComm() {
-    bool result = true;
-    try {
-        if (device_.isOpen() && !device_.close()) {
-            lastError_ = systemErrorText("Error Closing RS232 Comm ");
-            result = false;
-        }
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, CloseComm Error: ");
-    }
-    return result;
-}
+bool clsRS232::CloseComm() { return closeDevice("Error Closing RS232 Comm "); }
 
 bool clsRS232::StartInput(int32_t n) {
     bool result = false;
@@ -134,7 +122,7 @@ bool clsRS232::StartInput(int32_t n) {
             lastError_ = systemErrorText("Start Read Error: ");
         }
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232 StartInput Error: ");
+        lastError_ = platform::trappedErrorText(routineTrapHeading("StartInput"));
     }
     return result;
 }
@@ -143,9 +131,10 @@ bool clsRS232::ReadIsComplete() {
     bool result = false;
     try {
         lastError_.clear();
-        if (pending_[kRead] && !device_.isDone(platform::CommDevice::Operation::Read))
+        const bool running = readRunning();
+        harvest(true, !running);
+        if (running)
             return stopCode_ == STOP_R;
-        harvest(true);
         if (total_ < target_) {
             const int32_t remainder = target_ - total_;
             int32_t n = block_;
@@ -162,7 +151,7 @@ bool clsRS232::ReadIsComplete() {
             result = true;
         }
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, ReadIsComplete Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("ReadIsComplete"));
     }
     return result;
 }
@@ -171,16 +160,19 @@ bool clsRS232::DataAvailable() {
     bool result = false;
     try {
         lastError_.clear();
-        if (!pending_[kRead] || !device_.isDone(platform::CommDevice::Operation::Read))
+        if (!pending_[kRead])
             return false;
-        result = harvest(true) != 0;
+        const bool running = readRunning();
+        result = harvest(true, !running) != 0;
+        if (running)
+            return result;
         int32_t n = block_;
         if (total_ <= target_ && (target_ - total_ < block_ || block_ < 2))
             n = target_ - total_;
         if (!StartInput(std::max(n, 1)))
             result = false;
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, DataAvailable Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("DataAvailable"));
         result = blockFlag_;
     }
     return result;
@@ -195,21 +187,10 @@ bool clsRS232::ReadComm(int32_t) {
     return true;
 }
 
-std::string clsRS232::GetReadData() {
-    std::string text;
-    try {
-        text = std::move(receiveText_);
-        blockFlag_ = false;
-        receiveText_.clear();
-        if (total_ >= target_) {
-            total_ = 0;
-            block_ = 1;
-            target_ = 1;
-        }
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, GetReadData Error: ");
-    }
-    return text;
+void clsRS232::cycleCollected() {
+    total_ = 0;
+    block_ = 1;
+    target_ = 1;
 }
 
 bool clsRS232::WriteComm(const std::string& sLine) {
@@ -219,29 +200,12 @@ bool clsRS232::WriteComm(const std::string& sLine) {
             lastError_ = systemErrorText("Purge Write Buffer Error: ");
             return false;
         }
-        result = startOverlapped(kWrite, device_.startWrite(sLine), "Start Write Error: ");
+        result = startWriting(sLine);
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, WriteComm Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("WriteComm"));
     }
     return result;
 }
-
-bool clsRS232::WriteIsComplete() { return completionCheck(kWrite, "clsRS232, WriteIsComplete Error: "); }
-
-bool clsRS232::EventWatchStartedOk(uint32_t lMask) {
-    bool result = true;
-    try {
-        if (pending_[kEvent])
-            return true;
-        device_.setEventMask(lMask);
-        result = startOverlapped(kEvent, device_.startEventWait(), "Start Event Error: ");
-    } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, EvWatchStarted Error: ");
-    }
-    return result;
-}
-
-bool clsRS232::EventOccurred() { return completionCheck(kEvent, "clsRS232, EventOccurred Error: "); }
 
 bool clsRS232::PurgeComm() {
     bool result = false;
@@ -256,7 +220,7 @@ bool clsRS232::PurgeComm() {
         }
         result = true;
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, PurgeComm Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("PurgeComm"));
     }
     return result;
 }
@@ -271,7 +235,7 @@ bool clsRS232::modemLine(uint32_t statusBit) {
             status = 0;
         }
     } catch (...) {
-        lastError_ = platform::trappedErrorText("clsRS232, ModemStatus Error: ");
+        lastError_ = platform::trappedErrorText(trapHeading("ModemStatus"));
     }
     return (status & statusBit) != 0;
 }
@@ -281,4 +245,3 @@ bool clsRS232::DSR_ON() { return modemLine(platform::CommDevice::kDsrOn); }
 bool clsRS232::RING_ON() { return modemLine(platform::CommDevice::kRingOn); }
 bool clsRS232::RLSD_ON() { return modemLine(platform::CommDevice::kRlsdOn); }
 
-bool clsRS232::ReadShutdown(int32_t) { return true; }

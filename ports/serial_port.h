@@ -13,6 +13,8 @@
 // ReadCount. StopRead is the cycle's completion mark: 3 while it runs, 1 once complete.
 class clsRS232 : public OverlappedPort {
 public:
+    clsRS232() : OverlappedPort("clsRS232") {}
+
     // "COMn" with n from 1 to 16, any case; a trailing "x" marks a USB-to-serial adaptor, whose
     // reads end 10 ms after they start instead of n + 3000 ms. Opens the device, sets the
     // defaults of the settings record on it and starts a one-byte read.
@@ -21,12 +23,11 @@ public:
     bool CloseComm() override;
     // Clears the output buffer and starts one write of all of `sLine`.
     bool WriteComm(const std::string& sLine) override;
-    bool WriteIsComplete() override;
     bool ReadComm(int32_t lReadFlg) override;
+    // Takes in what has arrived, from a read still running too, so that a reply is counted as
+    // it comes; true once the total has reached the target.
     bool ReadIsComplete() override;
-    std::string GetReadData() override;
-    bool EventWatchStartedOk(uint32_t lMask) override;
-    bool EventOccurred() override;
+    bool EventWatchStartedOk(uint32_t lMask) override { return watchLineEvents(lMask); }
     bool PurgeComm();
 
     // The modem status lines. On a port that is not open they show "Device not open"; when the
@@ -36,8 +37,8 @@ public:
     bool RING_ON();
     bool RLSD_ON();
 
-    bool ReadShutdown(int32_t lType) override;
     bool ReadStopped() override { return true; }
+    // Takes in what has arrived; once the read has finished, starts the next one.
     bool DataAvailable() override;
     bool PollDev() override { return true; }
 
@@ -47,6 +48,8 @@ private:
     bool StartInput(int32_t n);
     bool modemLine(uint32_t statusBit);
     bool failOpen(const std::string& text);
+    // Target, block size and total back to 1, 1 and 0.
+    void cycleCollected() override;
 
     bool adaptor_ = false;   // the name ended in "x"
     bool immediate_ = false; // the last read request finished inside the request

@@ -13,6 +13,7 @@
 #include "platform/dispatcher.h"
 #include "platform/serial_line.h"
 #include "platform/win_error.h"
+#include "tests/support/full_device.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -85,30 +86,42 @@ TEST_F(CommDeviceTest, OpenIsExclusiveAndNamesComeFromTheDeviceMap) {
     EXPECT_TRUE(second.open("com3"));
 }
 
-TEST_F(CommDeviceTest, ReadsFinishWithTheWantedBytesAndAreTakenOnce) {
+TEST_F(CommDeviceTest, ReadBytesAreTakenOnceAsTheyArriveAndTheReadFinishesWithTheWantedCount) {
     ASSERT_TRUE(device.setTimeouts({kAll, 1, 3000, 100, 3000}));
     std::vector<uint8_t> buffer(8);
     uint32_t atOnce = 99;
     ASSERT_FALSE(device.startRead({buffer.data(), 4}, atOnce));
     EXPECT_EQ(platform::lastError(), platform::kErrorIoPending);
     EXPECT_EQ(atOnce, 0u);
-    EXPECT_EQ(device.takeReadCount(), 0u); // still running
+    uint32_t offset = 99;
+    EXPECT_EQ(device.takeArrived(offset), 0u);
 
     uint32_t unused = 0;
     EXPECT_FALSE(device.startRead({buffer.data(), 4}, unused)); // not while it runs
     EXPECT_EQ(platform::lastError(), platform::kErrorInvalidParameter);
 
-    pty.writeMaster(std::string("ab\0def", 6));
+    // Part of the wanted bytes: taken while the read still runs.
+    pty.writeMaster(std::string("a\0", 2));
+    uint32_t arrived = 0;
+    ASSERT_TRUE(eventually([&] { return (arrived = device.takeArrived(offset)) != 0; }));
+    EXPECT_EQ(offset, 0u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + arrived), std::string("a\0", 2).substr(0, arrived));
+    EXPECT_FALSE(device.isDone(CommDevice::Operation::Read));
+    const uint32_t first = arrived;
+
+    pty.writeMaster("defg");
     ASSERT_TRUE(readDone());
-    EXPECT_EQ(device.takeReadCount(), 4u);
-    EXPECT_EQ(device.takeReadCount(), 0u);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 4), std::string("ab\0d", 4));
+    EXPECT_EQ(device.takeArrived(offset), 4u - first);
+    EXPECT_EQ(offset, first);
+    EXPECT_EQ(device.takeArrived(offset), 0u); // taken once
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 4), std::string("a\0de", 4));
 
     // The rest: at once when it is already there, else shortly.
     device.startRead({buffer.data(), 2}, unused);
     ASSERT_TRUE(readDone());
-    EXPECT_EQ(device.takeReadCount(), 2u);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 2), "ef");
+    EXPECT_EQ(device.takeArrived(offset), 2u);
+    EXPECT_EQ(offset, 0u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 2), "fg");
     EXPECT_EQ(device.readRequests(), 2u); // the refused one is no request
     EXPECT_EQ(device.lastReadRequestSize(), 2u);
 }
@@ -129,7 +142,8 @@ TEST_F(CommDeviceTest, ReadTimeOutsEndAReadWithWhatCame) {
     ASSERT_TRUE(inputHolds(3));
     EXPECT_FALSE(device.startRead({buffer.data(), 10}, atOnce));
     ASSERT_TRUE(readDone());
-    EXPECT_EQ(device.takeReadCount(), 3u);
+    uint32_t offset = 0;
+    EXPECT_EQ(device.takeArrived(offset), 3u);
 
     // A request of nothing finishes at once.
     EXPECT_TRUE(device.startRead({buffer.data(), 0}, atOnce));
@@ -160,15 +174,39 @@ TEST_F(CommDeviceTest, WritesFinishOnceTheirBytesHaveLeft) {
     ASSERT_FALSE(device.startWrite(bytes));
     EXPECT_EQ(platform::lastError(), platform::kErrorIoPending);
     ASSERT_TRUE(eventually([&] { return device.isDone(CommDevice::Operation::Write); }));
+    uint32_t written = 0;
+    EXPECT_TRUE(device.writeResult(written));
+    EXPECT_EQ(written, bytes.size());
     EXPECT_EQ(pty.readMaster(kWaitMs, bytes.size()), bytes);
     EXPECT_TRUE(device.startWrite("")); // nothing to send: done at once
+    EXPECT_TRUE(device.writeResult(written));
+    EXPECT_EQ(written, 0u);
 }
 
-TEST_F(CommDeviceTest, AWriteTheOtherSideDoesNotTakeEndsAtItsTimeOut) {
+TEST_F(CommDeviceTest, AWriteTheOtherSideDoesNotTakeFailsAtItsTimeOutWithTheCountThatWent) {
     ASSERT_TRUE(device.setTimeouts({kAll, 1, 3000, 0, 100}));
     const std::string lots(1 << 20, 'x'); // far more than a pty holds while nobody reads it
     ASSERT_FALSE(device.startWrite(lots));
-    EXPECT_TRUE(eventually([&] { return device.isDone(CommDevice::Operation::Write); }));
+    uint32_t written = 0;
+    EXPECT_FALSE(device.writeResult(written)); // still running
+    EXPECT_EQ(platform::lastError(), platform::kErrorIoIncomplete);
+
+    ASSERT_TRUE(eventually([&] { return device.isDone(CommDevice::Operation::Write); }));
+    EXPECT_FALSE(device.writeResult(written));
+    EXPECT_EQ(platform::lastError(), platform::kErrorSemTimeout);
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, lots.size());
+    EXPECT_EQ(pty.readMaster(200).size(), written); // what went is what the other side holds
+}
+
+TEST(CommDeviceWrite, ADeviceThatRefusesTheFirstBytesFailsTheStartWithItsCode) {
+    testsupport::TempFolder folder;
+    CommDevice full;
+    ASSERT_TRUE(full.open(testsupport::fullDevice(folder.path())));
+    EXPECT_FALSE(full.startWrite("abc"));
+    EXPECT_EQ(platform::lastError(), platform::kErrorDiskFull);
+    EXPECT_TRUE(full.isDone(CommDevice::Operation::Write)); // nothing is left running
+    EXPECT_TRUE(full.close());
 }
 
 TEST_F(CommDeviceTest, PurgeDropsUnreadInputAndKeepsWhatThePeerHasNotRead) {
