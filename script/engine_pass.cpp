@@ -142,30 +142,71 @@ void judgeStatus(PortVisit& visit) {
     CheckStatus(visit.port);
 }
 
+// A write that failed: its text, "Attempting to reconnect", the link watchdog armed for a
+// close and reopen, and the port stopped.
+void writeFailed(PortVisit& visit, const std::string& failure) {
+    DisplayLine(failure);
+    DisplayLine("Attempting to reconnect");
+    visit.guarded([&] { StartTimeout(visit.port, kReconnectWatchdogMs); });
+    visit.work.PortStopFlag = true;
+}
+
+enum class LastWrite { Running, Done, Failed };
+
+// Looks whether the port's last write has ended; one that ended badly takes the failed-write
+// path. A step that fails counts as running: the port is stopped then.
+LastWrite lookAtLastWrite(PortVisit& visit) {
+    PortWorkEntry& work = visit.work;
+    bool complete = false;
+    bool failed = false;
+    std::string failure;
+    const bool called = visit.onObject([&](PortInterface& p) {
+        complete = p.WriteIsComplete();
+        failed = complete && work.WriteOutstanding && p.WriteFailed();
+        if (failed)
+            failure = p.LastError();
+    });
+    if (!called || complete)
+        work.WriteOutstanding = false;
+    if (!called || !complete)
+        return LastWrite::Running;
+    if (failed) {
+        writeFailed(visit, failure);
+        return LastWrite::Failed;
+    }
+    return LastWrite::Done;
+}
+
 void writeStep(PortVisit& visit) {
     PortWorkEntry& work = visit.work;
     if (work.PortStopFlag) {
         work.WritePending = false;
         return;
     }
-    bool complete = false;
-    visit.onObject([&](PortInterface& p) { complete = p.WriteIsComplete(); });
-    if (!complete)
+    const LastWrite last = lookAtLastWrite(visit);
+    if (last == LastWrite::Running)
         return; // the previous write is still going out, or the port is now stopped
-    bool written = false;
-    std::string failure;
-    const bool called = visit.onObject([&](PortInterface& p) {
-        written = p.WriteComm(work.SendBuffer);
-        if (!written)
-            failure = p.LastError();
-    });
-    if (called && !written) {
-        DisplayLine(failure);
-        DisplayLine("Attempting to reconnect");
-        visit.guarded([&] { StartTimeout(visit.port, kReconnectWatchdogMs); });
-        work.PortStopFlag = true;
+    if (last == LastWrite::Done) {
+        bool written = false;
+        std::string failure;
+        const bool called = visit.onObject([&](PortInterface& p) {
+            written = p.WriteComm(work.SendBuffer);
+            if (!written)
+                failure = p.LastError();
+        });
+        if (called && !written)
+            writeFailed(visit, failure);
+        work.WriteOutstanding = called && written;
     }
     work.WritePending = false;
+}
+
+// The end of a write that nothing queued follows is looked for on every pass, so that its
+// failure is reported as well.
+bool writeTail(PortVisit& visit) {
+    if (!visit.work.WriteOutstanding || visit.work.WritePending)
+        return false;
+    return lookAtLastWrite(visit) == LastWrite::Failed;
 }
 
 void armStep(PortVisit& visit) {
@@ -382,6 +423,7 @@ bool RunEnginePass() {
         visit.guarded([&] {
             moved = stepPort(visit) || moved;
             moved = timeoutTail(visit) || moved;
+            moved = writeTail(visit) || moved;
         });
         moved = visit.trapped || moved;
     }

@@ -46,6 +46,7 @@ void ClearEngineQueues() {
         work.FlashDlActive = false;
         work.BootDlActive = false;
         work.WritePending = false;
+        work.WriteOutstanding = false;
         work.ReadArmPending = false;
         work.ReadActive = false;
         work.DelayPending = false;

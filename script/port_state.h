@@ -76,6 +76,7 @@ struct PortWorkEntry {
     bool ImageDlActive = false;     // an image-bank download runs
     bool ConfigReadPending = false; // the idle port's received configuration is to be read out
     bool WritePending = false;      // SendBuffer holds bytes to write
+    bool WriteOutstanding = false;  // a write the engine started may still end in a failure
     bool ReadArmPending = false;    // a read is to be started with the three counts below
     bool ReadActive = false;        // a read runs: the engine polls it
     bool TimedReadOn = false;       // a receive time-out is armed (RecvDeadline)

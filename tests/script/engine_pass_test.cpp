@@ -87,7 +87,7 @@ TEST_F(EngineTest, StoppedPortDropsQueuedWorkWithoutWritingOrReading) {
 
 TEST_F(EngineTest, WriteWaitsWhileThePreviousOneIsStillGoingOut) {
     auto port = addPort(1);
-    port->writeBusyPolls = 3;
+    port->writeBusyPolls = 4; // the pass that writes looks at the write once as well
     QueueWrite(1, "A");
     RunEnginePass();
     QueueWrite(1, "B");

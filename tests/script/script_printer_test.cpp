@@ -105,4 +105,22 @@ TEST_F(ScriptOverPty, AStatusMismatchEndsTheScriptBeforeItsNextLine) {
                                         "Error or operator initiated cancel on line  6"}));
 }
 
+TEST_F(ScriptOverPty, AReplyShorterThanItsCountShowsItsTrueCountAtTheTimeOutAndNothingLater) {
+    const std::string reply = "ABCDEFGHIJKLMNOPQ"; // 17 of the 20 bytes waited for
+    printer.addRule(kIdentityRequest, reply);
+    ASSERT_TRUE(openPort());
+    // The delay outlasts the serial read's own time-out (3 s), after which a byte still held
+    // by it would come in as unasked data.
+    const std::string main = home.write("main.txt",
+                                        "[UTI\nTIME INIT\nTIME TOUT 3\n"
+                                        "[WAI\nRCVT (20) 1D 49 40 27\n"
+                                        "[DEL\n35\n");
+
+    ASSERT_TRUE(runScript(main));
+    EXPECT_EQ(console.list.items, (std::vector<std::string>{"Total Rcv'd: 17 of  20", "Time out"}));
+    EXPECT_EQ(portRecord(1).RecvCount, 17);
+    EXPECT_EQ(portRecord(1).RecvText, reply);
+    EXPECT_EQ(printer.received(), kIdentityRequest);
+}
+
 } // namespace
