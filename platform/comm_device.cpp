@@ -190,6 +190,12 @@ bool CommDevice::setState(const DcbRecord& record) {
         return fail(kErrorInvalidParameter);
     if (const int error = serial_line::applySettings(fd_, plan->line))
         return fail(winErrorFromErrno(error));
+    // A driver may take a rate it cannot make and keep another: the rate is read back.
+    serial_line::LineSettings held;
+    if (const int error = serial_line::readSettings(fd_, held))
+        return fail(winErrorFromErrno(error));
+    if (held.baudRate != plan->line.baudRate)
+        return fail(kErrorInvalidParameter);
     // A device without modem lines (a pty, some adaptors) takes the settings without them.
     if (plan->dtr)
         serial_line::setDtr(fd_, *plan->dtr);

@@ -64,7 +64,8 @@ public:
 
     // The settings last set, with what the terminal reports put in.
     bool getState(DcbRecord& record);
-    // Applies a whole record: 87 when it asks for what the line cannot do.
+    // Applies a whole record: 87 when it asks for what the line cannot do, or when the rate the
+    // line holds afterwards is not the one asked for.
     bool setState(const DcbRecord& record);
 
     bool getTimeouts(CommTimeouts& timeouts);

@@ -207,6 +207,14 @@ bool clsRS232::WriteComm(const std::string& sLine) {
     return result;
 }
 
+bool clsRS232::ConfigureComm() {
+    if (!device_.isOpen() || dcb_.SetCommState(device_))
+        return device_.isOpen();
+    lastError_ = systemErrorText("Set CommState Error: ");
+    DisplayLine(lastError_);
+    return false;
+}
+
 bool clsRS232::PurgeComm() {
     bool result = false;
     try {

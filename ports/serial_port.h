@@ -29,6 +29,9 @@ public:
     bool ReadIsComplete() override;
     bool EventWatchStartedOk(uint32_t lMask) override { return watchLineEvents(lMask); }
     bool PurgeComm();
+    // Applies the settings record to the open port. A setting the device refuses (a speed it
+    // does not keep) is shown and kept in LastError as "Set CommState Error: <code>".
+    bool ConfigureComm() override;
 
     // The modem status lines. On a port that is not open they show "Device not open"; when the
     // status cannot be read they show "Modem Status Error" and report the line off.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/runtime_error.h"
 #include "platform/serial_line.h"
@@ -125,8 +126,17 @@ TEST_F(SerialPortOpen, TheSettingsRecordIsAppliedAtOpenAndByConfigureComm) {
     EXPECT_TRUE(line.xonXoffOut);
     EXPECT_TRUE(line.xonXoffIn);
 
+    // A record the line cannot take is refused, shown and kept; the line stays as it was.
+    testsupport::CapturedConsole console;
+    dcb.ByteSize(4);
+    EXPECT_FALSE(port.ConfigureComm());
+    EXPECT_EQ(port.LastError(), "Set CommState Error: 87");
+    EXPECT_EQ(console.list.items, std::vector<std::string>{"Set CommState Error: 87"});
+    EXPECT_EQ(terminal().baudRate, 9600u);
+
     EXPECT_TRUE(port.CloseComm());
     EXPECT_FALSE(port.ConfigureComm());
+    EXPECT_EQ(console.list.items.size(), 1u); // nothing to apply to: nothing shown
 }
 
 TEST_F(SerialPortOpen, ModemLinesThatCannotBeReadReportOff) {

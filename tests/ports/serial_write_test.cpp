@@ -3,7 +3,10 @@
 #include <string>
 
 #include "ports/serial_port.h"
+#include "platform/win_error.h"
+#include "ports/parallel_port.h"
 #include "tests/ports/pty_printer_fixture.h"
+#include "tests/support/full_device.h"
 
 namespace {
 
@@ -47,4 +50,37 @@ TEST_F(SerialWrite, WriteIsCompleteFalseOnlyWhileTheWriteRuns) {
     EXPECT_TRUE(port.WriteComm("")); // nothing to send is done at once
     EXPECT_TRUE(port.WriteIsComplete());
     EXPECT_TRUE(port.PurgeComm());
+}
+
+// Nobody works the other side of COM4's pty: a printer that has stopped reading.
+TEST_F(SerialWrite, AWriteThePrinterDoesNotTakeEndsAtItsTimeOutAsAFailure) {
+    testsupport::PtyPair stalled;
+    home.write("devices.ini", "[Devices]\nCOM4=" + stalled.slavePath() + "\n");
+    clsRS232 com4;
+    ASSERT_TRUE(com4.OpenComm("COM4"));
+    com4.WriteTotalTimeoutMultiplier(0);
+    com4.WriteTotalTimeoutConstant(300);
+    ASSERT_TRUE(com4.SetCommTimeouts());
+
+    ASSERT_TRUE(com4.WriteComm(std::string(1 << 20, 'x')));
+    EXPECT_FALSE(com4.WriteIsComplete());
+    EXPECT_FALSE(com4.WriteFailed());
+    ASSERT_TRUE(eventually([&] { return com4.WriteIsComplete(); }));
+    EXPECT_TRUE(com4.WriteFailed());
+    EXPECT_EQ(com4.LastError(), "Write Error: 121");
+
+    // Reported once: the next look finds no write outstanding and nothing wrong.
+    EXPECT_TRUE(com4.WriteIsComplete());
+    EXPECT_FALSE(com4.WriteFailed());
+    EXPECT_EQ(com4.LastError(), "");
+}
+
+TEST_F(SerialWrite, AParallelDeviceThatRefusesTheWriteFailsItsStart) {
+    home.write("devices.ini", "[Devices]\nLPT2=" + testsupport::fullDevice(home.path()) + "\n");
+    clsLPT lpt;
+    ASSERT_TRUE(lpt.OpenComm("LPT2"));
+    EXPECT_FALSE(lpt.WriteComm("abc"));
+    EXPECT_EQ(lpt.LastError(), "Start Write Error: " + std::to_string(platform::kErrorDiskFull));
+    EXPECT_TRUE(lpt.WriteIsComplete());
+    EXPECT_FALSE(lpt.WriteFailed());
 }
