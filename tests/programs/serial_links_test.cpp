@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/sim/sim_printer.h"
+#include "tests/support/full_device.h"
+#include "tests/support/program_process.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
+
+// Looks every 20 ms until `done` holds; false when it still does not after `ms`.
+bool within(int ms, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Whether a port holds the device open: ports lock the node they open for themselves.
+bool heldOpen(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (!locked)
+        flock(fd, LOCK_UN);
+    ::close(fd);
+    return locked;
+}
+
+TEST(PelcorSerialLinks, AShortReplyShowsItsTrueCountAtTheTimeOutAndNothingComesLater) {
+    testsupport::TempFolder folder;
+    testsupport::PtyPair pty;
+    sim::SimPrinter printer;
+    const std::string reply = "ABCDEFGHIJKLMNOPQ"; // 17 of the 20 bytes waited for
+    printer.addRule(kIdentityRequest, reply);
+    printer.servePty(pty.masterFd());
+    folder.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
+    folder.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\n");
+    // The status list and the response box go to the printer; the response box once more
+    // after the serial read's own time-out (3 s), when a byte still held would have come in.
+    folder.write("short.txt", "[UTI\r\nTIME INIT\r\nTIME TOUT 3\r\n"
+                              "[WAI\r\nRCVT (20) 1D 49 40 27\r\n"
+                              "[UTI\r\nSTAT PRIN\r\nRESP PRIN\r\n"
+                              "[DEL\r\n35\r\n"
+                              "[UTI\r\nRESP PRIN\r\n");
+
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.path(), {"short.txt"});
+    ASSERT_TRUE(pelcor.started());
+    EXPECT_TRUE(pelcor.exitWithin(30000).has_value()) << pelcor.errorOutput();
+
+    const std::string received = printer.received();
+    EXPECT_EQ(received.substr(0, kIdentityRequest.size()), kIdentityRequest);
+    const std::string printed = "Total Rcv'd: 17 of  20\nTime out\n" + reply + "\n" + reply + "\n";
+    EXPECT_TRUE(received.ends_with(printed)) << received;
+}
+
+TEST(PelcorSerialLinks, AParallelWriteThatFailsReconnectsThroughTheWatchdog) {
+    testsupport::TempFolder folder;
+    const std::string device = testsupport::fullDevice(folder.path());
+    folder.write("devices.ini", "[Devices]\r\nLPT1=" + device + "\r\n");
+    folder.write("Startup.ini", "[Communication]\r\nLPT1=ON\r\n");
+    folder.write("logo.lgo", std::string(300, '\x55'));
+
+    // A logo download leaves the program running; its first write fails on the device.
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.path(), {"logo.lgo"});
+    ASSERT_TRUE(pelcor.started());
+    ASSERT_TRUE(within(10000, [&] { return heldOpen(device); })) << pelcor.errorOutput();
+    // The watchdog closes the port 300 ms after the failure and opens it again 4 s later.
+    EXPECT_TRUE(within(10000, [&] { return !heldOpen(device); })) << pelcor.errorOutput();
+    EXPECT_TRUE(within(15000, [&] { return heldOpen(device); })) << pelcor.errorOutput();
+    EXPECT_FALSE(pelcor.exitWithin(0).has_value());
+}
+
+} // namespace
