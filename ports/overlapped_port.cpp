@@ -124,6 +124,19 @@ std::string OverlappedPort::GetReadData() {
     return text;
 }
 
+OverlappedPort::ReadStart OverlappedPort::requestRead(int32_t n, uint32_t& delivered) {
+    try {
+        delivered = 0;
+        const bool finishedAtOnce = device_.startRead(requestBuffer(n), delivered);
+        if (!startOverlapped(kRead, finishedAtOnce, "Start Read Error: "))
+            return ReadStart::Failed;
+        return finishedAtOnce ? ReadStart::Finished : ReadStart::Pending;
+    } catch (...) {
+        lastError_ = platform::trappedErrorText(routineTrapHeading("StartInput"));
+        return ReadStart::Failed;
+    }
+}
+
 bool OverlappedPort::readRunning() {
     return pending_[kRead] && !device_.isDone(CommDevice::Operation::Read);
 }

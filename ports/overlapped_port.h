@@ -97,6 +97,11 @@ protected:
     // when it cannot.
     bool watchLineEvents(uint32_t lMask);
 
+    enum class ReadStart { Failed, Pending, Finished };
+    // Makes a read request of n bytes (at most the buffer) with the pending flag following it:
+    // set while it runs, clear otherwise. "Start Read Error: <code>" when it cannot start.
+    // `delivered` is the count of a request that finished at once.
+    ReadStart requestRead(int32_t n, uint32_t& delivered);
     // A read was started and has not finished yet.
     bool readRunning();
     // Takes in the bytes the current read delivered since the last look (each once): the block

@@ -41,26 +41,15 @@ int32_t clsLPT::nextReadSize() const {
 }
 
 bool clsLPT::StartInput(int32_t n) {
-    bool result = false;
-    try {
-        pending_[kRead] = false;
-        uint32_t delivered = 0;
-        if (device_.startRead(requestBuffer(n), delivered)) {
-            // The count waits in the device; with the pending flag clear the next poll takes it.
-            if (delivered >= 1)
-                result = true;
-            else
-                lastError_ = systemErrorText("Read Error: ");
-        } else if (platform::lastError() == platform::kErrorIoPending) {
-            pending_[kRead] = true;
-            result = true;
-        } else {
-            lastError_ = systemErrorText("Start Read Error: ");
-        }
-    } catch (...) {
-        lastError_ = platform::trappedErrorText(routineTrapHeading("StartInput"));
-    }
-    return result;
+    uint32_t delivered = 0;
+    const ReadStart start = requestRead(n, delivered);
+    if (start != ReadStart::Finished)
+        return start == ReadStart::Pending;
+    // The count waits in the device; with the pending flag clear the next poll takes it.
+    if (delivered >= 1)
+        return true;
+    lastError_ = systemErrorText("Read Error: ");
+    return false;
 }
 
 bool clsLPT::ReadComm(int32_t lReadFlg) {

@@ -102,29 +102,19 @@ bool clsRS232::OpenComm(const std::string& CommDeviceName) {
 bool clsRS232::CloseComm() { return closeDevice("Error Closing RS232 Comm "); }
 
 bool clsRS232::StartInput(int32_t n) {
-    bool result = false;
-    try {
-        pending_[kRead] = false;
-        immediate_ = false;
-        uint32_t delivered = 0;
-        if (device_.startRead(requestBuffer(n), delivered)) {
-            if (delivered >= 1 || !adaptor_) {
-                pending_[kRead] = true;
-                immediate_ = true;
-                result = true;
-            } else {
-                lastError_ = systemErrorText("Read Error: ");
-            }
-        } else if (platform::lastError() == platform::kErrorIoPending) {
-            pending_[kRead] = true;
-            result = true;
-        } else {
-            lastError_ = systemErrorText("Start Read Error: ");
-        }
-    } catch (...) {
-        lastError_ = platform::trappedErrorText(routineTrapHeading("StartInput"));
+    immediate_ = false;
+    uint32_t delivered = 0;
+    const ReadStart start = requestRead(n, delivered);
+    if (start != ReadStart::Finished)
+        return start == ReadStart::Pending;
+    // Finished inside the request: harvested at the next poll, as a read that was waited for.
+    if (delivered >= 1 || !adaptor_) {
+        pending_[kRead] = true;
+        immediate_ = true;
+        return true;
     }
-    return result;
+    lastError_ = systemErrorText("Read Error: ");
+    return false;
 }
 
 bool clsRS232::ReadIsComplete() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
@@ -57,6 +58,17 @@ public:
                 object_ = PortCollection.item(port);
             step(*object_);
         });
+    }
+
+    // Runs `operation` against the port object: the port's LastError when it answered false,
+    // nothing when it succeeded or the step failed.
+    std::optional<std::string> refusal(const std::function<bool(PortInterface&)>& operation) {
+        std::optional<std::string> failure;
+        onObject([&](PortInterface& p) {
+            if (!operation(p))
+                failure = p.LastError();
+        });
+        return failure;
     }
 
     // Runs `step`; false when it failed.
@@ -187,16 +199,9 @@ void writeStep(PortVisit& visit) {
     if (last == LastWrite::Running)
         return; // the previous write is still going out, or the port is now stopped
     if (last == LastWrite::Done) {
-        bool written = false;
-        std::string failure;
-        const bool called = visit.onObject([&](PortInterface& p) {
-            written = p.WriteComm(work.SendBuffer);
-            if (!written)
-                failure = p.LastError();
-        });
-        if (called && !written)
-            writeFailed(visit, failure);
-        work.WriteOutstanding = called && written;
+        if (const auto failure = visit.refusal([&](PortInterface& p) { return p.WriteComm(work.SendBuffer); }))
+            writeFailed(visit, *failure);
+        work.WriteOutstanding = !work.PortStopFlag; // a failed or trapped write has stopped the port
     }
     work.WritePending = false;
 }
@@ -214,15 +219,8 @@ void armStep(PortVisit& visit) {
     visit.onObject([&](PortInterface& p) { p.ReadCount(work.ReadWantCount); });
     visit.onObject([&](PortInterface& p) { p.BlockCount(work.ReadBlockCount); });
     if (!work.PortStopFlag) {
-        bool armed = false;
-        std::string failure;
-        const bool called = visit.onObject([&](PortInterface& p) {
-            armed = p.ReadComm(work.ReadMode);
-            if (!armed)
-                failure = p.LastError();
-        });
-        if (called && !armed) {
-            DisplayLine(failure);
+        if (const auto failure = visit.refusal([&](PortInterface& p) { return p.ReadComm(work.ReadMode); })) {
+            DisplayLine(*failure);
             work.PortStopFlag = true;
         }
     }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dispatcher.h"
 #include "portmgr/main_window_services.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
@@ -37,6 +38,14 @@ inline void resetEngineState() {
     NumPorts = 0;
     TcpAddr.clear();
     TcpPort.clear();
+}
+
+// Makes engine passes on real time until `done` holds; false when it still does not after `ms`.
+inline bool passEngineUntil(int ms, const std::function<bool()>& done) {
+    return platform::dispatcher().waitFor(ms, [&] {
+        RunEnginePass();
+        return done();
+    });
 }
 
 // Queues an expect line and a status line on `port` the way a script's status section does.

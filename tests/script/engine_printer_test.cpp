@@ -45,12 +45,7 @@ protected:
     }
 
     // Makes engine passes until `done` holds; false when it still does not after kWaitMs.
-    static bool passUntil(const std::function<bool()>& done) {
-        return platform::dispatcher().waitFor(kWaitMs, [&] {
-            RunEnginePass();
-            return done();
-        });
-    }
+    static bool passUntil(const std::function<bool()>& done) { return passEngineUntil(kWaitMs, done); }
 
     testsupport::TempFolder home;
     testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};

@@ -45,12 +45,7 @@ protected:
         port_ = std::move(port);
     }
 
-    static bool passUntil(const std::function<bool()>& done) {
-        return platform::dispatcher().waitFor(kWaitMs, [&] {
-            RunEnginePass();
-            return done();
-        });
-    }
+    static bool passUntil(const std::function<bool()>& done) { return passEngineUntil(kWaitMs, done); }
 
     testsupport::TempFolder home;
     testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
@@ -106,10 +101,7 @@ TEST_F(EngineWriteFailure, ASerialWriteThatTimesOutIsAFailureWhetherOrNotAnother
         EXPECT_EQ(windows.watchdogs, (Watchdogs{{1, 300}}));
         EXPECT_FALSE(portWork(1).WritePending); // what was queued behind it is dropped
         EXPECT_FALSE(portWork(1).WriteOutstanding);
-        platform::dispatcher().waitFor(300, [] { // nothing more is shown on later passes
-            RunEnginePass();
-            return false;
-        });
+        passEngineUntil(300, [] { return false; }); // nothing more is shown on later passes
         EXPECT_EQ(console.list.items.size(), 2u);
         com->CloseComm();
     }
