@@ -142,6 +142,14 @@ void judgeStatus(PortVisit& visit) {
     CheckStatus(visit.port);
 }
 
+// A write failed or the link went: the port's reason, and the link watchdog opens the port again.
+void reconnectAfterFailure(PortVisit& visit, const std::string& failure) {
+    DisplayLine(failure);
+    DisplayLine("Attempting to reconnect");
+    visit.guarded([&] { StartTimeout(visit.port, kReconnectWatchdogMs); });
+    visit.work.PortStopFlag = true;
+}
+
 void writeStep(PortVisit& visit) {
     PortWorkEntry& work = visit.work;
     if (work.PortStopFlag) {
@@ -159,12 +167,8 @@ void writeStep(PortVisit& visit) {
         if (!written)
             failure = p.LastError();
     });
-    if (called && !written) {
-        DisplayLine(failure);
-        DisplayLine("Attempting to reconnect");
-        visit.guarded([&] { StartTimeout(visit.port, kReconnectWatchdogMs); });
-        work.PortStopFlag = true;
-    }
+    if (called && !written)
+        reconnectAfterFailure(visit, failure);
     work.WritePending = false;
 }
 
@@ -198,17 +202,25 @@ bool readStep(PortVisit& visit) {
         return true;
     }
     bool complete = false;
+    bool linkLost = false;
     std::string failure;
     if (!visit.onObject([&](PortInterface& p) {
             complete = p.ReadIsComplete();
-            if (complete)
+            if (complete) {
                 failure = p.LastError();
+                linkLost = p.LinkLost();
+            }
         }))
         return true;
     if (complete) {
         if (!failure.empty()) {
-            DisplayLine(failure);
-            work.PortStopFlag = true; // the next pass drops the read
+            // The next pass drops the read.
+            if (linkLost) {
+                reconnectAfterFailure(visit, failure);
+            } else {
+                DisplayLine(failure);
+                work.PortStopFlag = true;
+            }
             return true;
         }
         work.ReadActive = false;
