@@ -90,7 +90,7 @@ double printerSeconds(const sim::SimPrinter& printer, size_t from, size_t to) {
 
 // One download through the engine on port 1, already opened as `port`. False on a hang or abort.
 bool engineDownload(const std::shared_ptr<PortInterface>& port, const std::string& key,
-                    const std::string& line, testsupport::TempFolder& home) {
+                    const std::string& line, const testsupport::TempFolder& home) {
     // The download's lines go to a status list that nobody shows; a failure prints them.
     testsupport::CapturedConsole console;
     PortWork = {};
@@ -184,38 +184,56 @@ struct Folder {
     testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
 };
 
-void report(benchmark::State& state, const sim::SimPrinter& printer) {
-    const double seconds = printerSeconds(printer, kBeforeSectors, kThroughLastBlock - 1);
-    if (seconds < 0 || printer.downloads().blocks.size() != kSectors * kSectorBytes / kBlockBytes)
-        state.SkipWithError("the printer did not get the whole image");
-    else
-        state.SetIterationTime(seconds);
-}
-
-void EngineFlashOverTcp(benchmark::State& state) {
+// Runs `download` against a fresh printer for every iteration and takes the printer's time.
+// `download` sets up its link to the printer and returns false when the download did not
+// finish.
+void timeDownloads(benchmark::State& state,
+                   const std::function<bool(sim::SimPrinter& printer, const Folder& folder)>& download) {
     Folder folder;
     for (auto _ : state) {
         sim::SimPrinter printer;
         printer.enableDownloads();
+        if (!download(printer, folder)) {
+            state.SkipWithError("the download did not finish");
+            break;
+        }
+        printer.waitForReceived(kThroughLastBlock + 2, 5000);
+        const double seconds = printerSeconds(printer, kBeforeSectors, kThroughLastBlock - 1);
+        if (seconds < 0 || printer.downloads().blocks.size() != kSectors * kSectorBytes / kBlockBytes) {
+            state.SkipWithError("the printer did not get the whole image");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+// A pty whose master side the printer serves; at the end the printer takes in what is still on
+// its way and stops before the pty goes.
+struct PtyPrinter {
+    explicit PtyPrinter(sim::SimPrinter& served) : printer(served) { printer.servePty(pty.masterFd()); }
+    ~PtyPrinter() {
+        printer.waitForReceived(kThroughLastBlock + 2, 5000);
+        printer.stop();
+    }
+    sim::SimPrinter& printer;
+    testsupport::PtyPair pty;
+};
+
+void EngineFlashOverTcp(benchmark::State& state) {
+    timeDownloads(state, [](sim::SimPrinter& printer, const Folder& folder) {
         const uint16_t port = listenOnFourDigits(printer);
         auto tcp = std::make_shared<clsTCP>();
         char name[32];
         std::snprintf(name, sizeof name, "127.0.0.1, %04u", static_cast<unsigned>(port));
-        if (port == 0 || !tcp->OpenComm(name) ||
-            !engineDownload(tcp, "TCP", "TCP, 127.0.0.1, " + std::to_string(port) + ", ON", folder.home)) {
-            state.SkipWithError("the download through the engine did not finish");
-            break;
-        }
+        const bool ok = port != 0 && tcp->OpenComm(name) &&
+                        engineDownload(tcp, "TCP", "TCP, 127.0.0.1, " + std::to_string(port) + ", ON", folder.home);
         tcp->CloseComm();
-        report(state, printer);
-    }
+        return ok;
+    });
 }
 
 void BareFlashOverTcp(benchmark::State& state) {
-    Folder folder;
-    for (auto _ : state) {
-        sim::SimPrinter printer;
-        printer.enableDownloads();
+    timeDownloads(state, [](sim::SimPrinter& printer, const Folder& folder) {
         const uint16_t port = listenOnFourDigits(printer);
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
@@ -227,54 +245,36 @@ void BareFlashOverTcp(benchmark::State& state) {
         const bool ok = port != 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                         BareClient(fd).download(folder.image);
         ::close(fd);
-        if (!ok) {
-            state.SkipWithError("the bare download did not finish");
-            break;
-        }
-        printer.waitForReceived(kThroughLastBlock + 2, 5000);
-        report(state, printer);
-    }
+        return ok;
+    });
 }
 
 void EngineFlashOverPty(benchmark::State& state) {
-    Folder folder;
-    for (auto _ : state) {
-        testsupport::PtyPair pty;
-        folder.home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
-        sim::SimPrinter printer;
-        printer.enableDownloads();
-        printer.servePty(pty.masterFd());
+    timeDownloads(state, [](sim::SimPrinter& printer, const Folder& folder) {
+        const PtyPrinter link(printer);
+        folder.home.write("devices.ini", "[Devices]\r\nCOM1=" + link.pty.slavePath() + "\r\n");
         auto serial = std::make_shared<clsRS232>();
-        if (!serial->OpenComm("COM1") ||
-            !engineDownload(serial, "COM1", "COM1, 115200, DTR, ON", folder.home)) {
-            state.SkipWithError("the download through the engine did not finish");
-            break;
-        }
+        const bool ok = serial->OpenComm("COM1") &&
+                        engineDownload(serial, "COM1", "COM1, 115200, DTR, ON", folder.home);
         serial->CloseComm();
-        report(state, printer);
-    }
+        return ok;
+    });
 }
 
 void BareFlashOverPty(benchmark::State& state) {
-    Folder folder;
-    for (auto _ : state) {
-        testsupport::PtyPair pty;
-        sim::SimPrinter printer;
-        printer.enableDownloads();
-        printer.servePty(pty.masterFd());
-        const int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    timeDownloads(state, [](sim::SimPrinter& printer, const Folder& folder) {
+        const PtyPrinter link(printer);
+        const int fd = ::open(link.pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         termios raw{};
-        const bool ok = fd >= 0 && ::tcgetattr(fd, &raw) == 0 && (::cfmakeraw(&raw), ::tcsetattr(fd, TCSANOW, &raw) == 0) &&
-                        BareClient(fd).download(folder.image);
+        bool ok = fd >= 0 && ::tcgetattr(fd, &raw) == 0;
+        if (ok) {
+            ::cfmakeraw(&raw);
+            ok = ::tcsetattr(fd, TCSANOW, &raw) == 0 && BareClient(fd).download(folder.image);
+        }
         if (fd >= 0)
             ::close(fd);
-        if (!ok) {
-            state.SkipWithError("the bare download did not finish");
-            break;
-        }
-        printer.waitForReceived(kThroughLastBlock + 2, 5000);
-        report(state, printer);
-    }
+        return ok;
+    });
 }
 
 } // namespace
