@@ -18,6 +18,7 @@
 #include "ports/tcp_port.h"
 #include "script/engine_pass.h"
 #include "script/port_state.h"
+#include "bench/ratio_reporter.h"
 #include "tests/sim/sim_printer.h"
 
 namespace {
@@ -112,4 +113,6 @@ void BareSocketRoundTrip(benchmark::State& state) {
 BENCHMARK(EngineRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BareSocketRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return runWithRatios(argc, argv, {{"EngineRoundTrip", "BareSocketRoundTrip"}});
+}

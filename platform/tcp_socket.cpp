@@ -1,6 +1,9 @@
 #include "platform/tcp_socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,6 +55,24 @@ bool connectionLostBeforeAccept(int error) {
     }
 }
 
+void sendAtOnce(SocketHandle socket) {
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+bool setBlocking(SocketHandle socket, bool blocking) {
+    const int flags = ::fcntl(socket, F_GETFL);
+    if (flags < 0)
+        return false;
+    return ::fcntl(socket, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+}
+
+// The events of `wanted` that the socket reports now (POLLHUP and POLLERR always count).
+short eventsNow(SocketHandle socket, short wanted) {
+    pollfd look{socket, wanted, 0};
+    return ::poll(&look, 1, 0) > 0 ? look.revents : 0;
+}
+
 } // namespace
 
 uint32_t parseIPv4Address(const std::string& text) { return inet_addr(text.c_str()); }
@@ -66,17 +87,40 @@ sockaddr_in ipv4SocketAddress(uint32_t addressNetworkOrder, uint16_t port) {
 
 SocketHandle openStreamSocket() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         failed();
-    return fd < 0 ? kInvalidSocket : fd;
+        return kInvalidSocket;
+    }
+    sendAtOnce(fd);
+    return fd;
 }
 
-bool connectSocket(SocketHandle socket, const sockaddr_in& address) {
+bool startConnect(SocketHandle socket, const sockaddr_in& address) {
     if (unusableAddress(address))
         return failed();
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (!setBlocking(socket, false))
+        return failed();
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        errno != EINPROGRESS)
         return failed();
     return true;
+}
+
+ConnectProgress connectProgress(SocketHandle socket) {
+    if ((eventsNow(socket, POLLOUT) & (POLLOUT | POLLHUP | POLLERR)) == 0)
+        return ConnectProgress::Pending;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+    if (error == 0 && !setBlocking(socket, true))
+        error = errno;
+    if (error != 0) {
+        errno = error;
+        failed();
+        return ConnectProgress::Failed;
+    }
+    return ConnectProgress::Connected;
 }
 
 bool bindListener(SocketHandle socket, const sockaddr_in& address) {
@@ -99,8 +143,10 @@ bool listenSocket(SocketHandle socket, int backlog) {
 SocketHandle acceptConnection(SocketHandle listener) {
     for (;;) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
+        if (fd >= 0) {
+            sendAtOnce(fd);
             return fd;
+        }
         if (!connectionLostBeforeAccept(errno)) {
             failed();
             return kInvalidSocket;
@@ -108,20 +154,26 @@ SocketHandle acceptConnection(SocketHandle listener) {
     }
 }
 
-bool sendAll(SocketHandle socket, const std::string& bytes) {
-    size_t sent = 0;
-    do {
-        const ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EPIPE && isListening(socket))
-                errno = ENOTCONN; // a listening socket has no connection to send on
-            return failed();
-        }
-        sent += static_cast<size_t>(n);
-    } while (sent < bytes.size());
-    return true;
+long sendWithoutWaiting(SocketHandle socket, const char* bytes, size_t size) {
+    for (;;) {
+        const ssize_t n = ::send(socket, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return static_cast<long>(n);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        if (errno == EPIPE && isListening(socket))
+            errno = ENOTCONN; // a listening socket has no connection to send on
+        failed();
+        return -1;
+    }
+}
+
+bool canSendNow(SocketHandle socket) { return (eventsNow(socket, POLLOUT) & POLLOUT) != 0; }
+
+bool peerHasClosed(SocketHandle socket) {
+    return (eventsNow(socket, POLLRDHUP) & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 int receiveSome(SocketHandle socket, char* buffer, size_t size) {

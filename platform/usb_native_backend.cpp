@@ -7,6 +7,7 @@
 #include <climits>
 #include <mutex>
 
+#include "platform/usb_halt_retry.h"
 #include "platform/usb_packet_buffer.h"
 #include "platform/win_error.h"
 
@@ -84,44 +85,19 @@ public:
             return packets_.take(buffer, size);
 
         std::vector<unsigned char> data(static_cast<size_t>(packets_.transferSize(size)));
-        libusb_transfer* transfer = libusb_alloc_transfer(0);
-        if (!transfer) {
-            setLastError(kErrorGenFailure);
+        const unsigned char endpoint = claim_->interface.endpointIn;
+        const InTransfer in = retryOnceAfterHalt(
+            [&] { return transferIn(data); },
+            [](const InTransfer& t) { return t.status == LIBUSB_TRANSFER_STALL; },
+            [&] { return libusb_clear_halt(claim_->handle, endpoint) == LIBUSB_SUCCESS; });
+        if (in.submitError != LIBUSB_SUCCESS) {
+            setLastError(winErrorFromLibusb(in.submitError));
             return -1;
         }
-        int completed = 0;
-        libusb_fill_bulk_transfer(transfer, claim_->handle, claim_->interface.endpointIn,
-                                  data.data(), static_cast<int>(data.size()), transferDone,
-                                  &completed, timeoutOf(times_.readIdleMs));
-        {
-            std::lock_guard lock(mutex_);
-            const int submitted = cancelled_ ? LIBUSB_ERROR_INTERRUPTED : libusb_submit_transfer(transfer);
-            if (submitted != LIBUSB_SUCCESS) {
-                libusb_free_transfer(transfer);
-                setLastError(winErrorFromLibusb(submitted));
-                return -1;
-            }
-            inFlight_ = transfer;
-        }
-        while (!completed) {
-            timeval slice{0, 100'000};
-            if (libusb_handle_events_timeout_completed(claim_->context->session, &slice, &completed) < 0) {
-                std::lock_guard lock(mutex_);
-                libusb_cancel_transfer(transfer);
-            }
-        }
-        {
-            std::lock_guard lock(mutex_);
-            inFlight_ = nullptr;
-        }
-        const libusb_transfer_status status = transfer->status;
-        const int got = transfer->actual_length;
-        libusb_free_transfer(transfer);
-
-        switch (status) {
+        switch (in.status) {
         case LIBUSB_TRANSFER_COMPLETED:
         case LIBUSB_TRANSFER_TIMED_OUT:
-            packets_.keep(data.data(), got);
+            packets_.keep(data.data(), in.got);
             return packets_.take(buffer, size);
         case LIBUSB_TRANSFER_CANCELLED: setLastError(kErrorOperationAborted); return -1;
         case LIBUSB_TRANSFER_NO_DEVICE: setLastError(kErrorDeviceNotConnected); return -1;
@@ -132,9 +108,19 @@ public:
     bool write(const std::string& bytes) override {
         std::vector<unsigned char> data(bytes.begin(), bytes.end());
         int sent = 0;
-        const int result = libusb_bulk_transfer(claim_->handle, claim_->interface.endpointOut,
-                                                data.data(), static_cast<int>(data.size()), &sent,
-                                                timeoutOf(times_.writeMs));
+        const unsigned char endpoint = claim_->interface.endpointOut;
+        // What went out before a halt is not sent again.
+        const int result = retryOnceAfterHalt(
+            [&] {
+                int moved = 0;
+                const int outcome = libusb_bulk_transfer(
+                    claim_->handle, endpoint, data.data() + sent, static_cast<int>(data.size()) - sent,
+                    &moved, timeoutOf(times_.writeMs));
+                sent += moved;
+                return outcome;
+            },
+            [](int outcome) { return outcome == LIBUSB_ERROR_PIPE; },
+            [&] { return libusb_clear_halt(claim_->handle, endpoint) == LIBUSB_SUCCESS; });
         if (result == LIBUSB_SUCCESS && sent == static_cast<int>(data.size()))
             return true;
         setLastError(result == LIBUSB_SUCCESS ? kErrorSemTimeout : winErrorFromLibusb(result));
@@ -149,6 +135,50 @@ public:
     }
 
 private:
+    struct InTransfer {
+        int submitError = LIBUSB_SUCCESS;
+        libusb_transfer_status status = LIBUSB_TRANSFER_ERROR;
+        int got = 0;
+    };
+
+    // One bulk IN transfer into `data`, run asynchronously so that cancel() can end it.
+    InTransfer transferIn(std::vector<unsigned char>& data) {
+        InTransfer outcome;
+        libusb_transfer* transfer = libusb_alloc_transfer(0);
+        if (!transfer) {
+            outcome.submitError = LIBUSB_ERROR_NO_MEM;
+            return outcome;
+        }
+        int completed = 0;
+        libusb_fill_bulk_transfer(transfer, claim_->handle, claim_->interface.endpointIn,
+                                  data.data(), static_cast<int>(data.size()), transferDone,
+                                  &completed, timeoutOf(times_.readIdleMs));
+        {
+            std::lock_guard lock(mutex_);
+            outcome.submitError = cancelled_ ? LIBUSB_ERROR_INTERRUPTED : libusb_submit_transfer(transfer);
+            if (outcome.submitError != LIBUSB_SUCCESS) {
+                libusb_free_transfer(transfer);
+                return outcome;
+            }
+            inFlight_ = transfer;
+        }
+        while (!completed) {
+            timeval slice{0, 100'000};
+            if (libusb_handle_events_timeout_completed(claim_->context->session, &slice, &completed) < 0) {
+                std::lock_guard lock(mutex_);
+                libusb_cancel_transfer(transfer);
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            inFlight_ = nullptr;
+        }
+        outcome.status = transfer->status;
+        outcome.got = transfer->actual_length;
+        libusb_free_transfer(transfer);
+        return outcome;
+    }
+
     static unsigned int timeoutOf(int64_t ms) {
         return static_cast<unsigned int>(std::clamp<int64_t>(ms, 1, UINT_MAX));
     }

@@ -22,8 +22,10 @@ enum WinError : int {
 
 // Socket error codes as the system shows them.
 enum WsaError : int {
+    kWsaEIntr = 10004,        // a blocking call was ended by closing its socket
     kWsaEInval = 10022,
     kWsaEMFile = 10024,
+    kWsaEInProgress = 10036,  // another blocking call on the socket is under way
     kWsaENotSock = 10038,
     kWsaEAddrInUse = 10048,
     kWsaEAddrNotAvail = 10049,

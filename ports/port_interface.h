@@ -53,6 +53,10 @@ public:
     virtual std::string LastError() const { return lastError_; }
     virtual bool PollDev() = 0;
 
+    // The printer has closed or reset the link: it works again only once the port is opened
+    // again. Only a connected link can be lost this way.
+    virtual bool LinkLost() const { return false; }
+
     // Extras of the serial and parallel ports that callers reach on whatever port they hold.
     // A port without them answers false (or nothing) and says so in LastError.
     virtual clsDCB* DCB() { return nullptr; }

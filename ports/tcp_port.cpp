@@ -6,6 +6,7 @@
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
+#include "ports/tcp_reader.h"
 
 namespace {
 
@@ -62,7 +63,10 @@ std::string lastSocketError() { return std::to_string(platform::lastError()); }
 
 } // namespace
 
-clsTCP::clsTCP() {
+clsTCP::clsTCP()
+    : ThreadedPort({"TCP ShutDown Error", "clsTCP, ReadShutdown Error: ", "clsTCP, ReadComm Error: ",
+                    "clsTCP, ReadTh Read Error: ", "clsTCP, GetReadData Error: "},
+                   kNoLargeReads) {
     ReadTH.oRead = [this](int32_t NumRcvd, const std::string& TCPData) {
         ReadTH_oRead(NumRcvd, TCPData);
     };
@@ -73,6 +77,8 @@ clsTCP::~clsTCP() { release(); }
 
 std::string clsTCP::release() {
     std::string problem;
+    ++linkGeneration_;
+    linkLoss_.clear();
     if (!ReadTH.CloseTCPRdThread())
         problem = ReadTH.LastRdError();
     if (socket_ != platform::kInvalidSocket) {
@@ -89,16 +95,29 @@ bool clsTCP::openFailed(const std::string& text) {
     return false;
 }
 
+bool clsTCP::waitOnLink(int64_t limitMs, const std::function<bool()>& ready) {
+    const uint64_t generation = linkGeneration_;
+    bool isReady = false;
+    platform::dispatcher().waitFor(limitMs, [&] {
+        // A port closed meanwhile no longer owns the socket: it is not looked at again.
+        if (linkGeneration_ != generation)
+            return true;
+        isReady = ready();
+        return isReady;
+    });
+    if (linkGeneration_ != generation) {
+        platform::setLastError(platform::kWsaEIntr);
+        return false;
+    }
+    if (!isReady)
+        platform::setLastError(platform::kWsaETimedOut);
+    return isReady;
+}
+
 bool clsTCP::OpenComm(const std::string& CommDeviceName) {
     // Reopening an open port lets go of its reader and socket first.
     release();
-    stopRead_ = STOP_R;
-    readStopped_ = true;
-    writeComplete_ = true;
-    readCount_ = 1;
-    blockCount_ = 1;
-    total_ = 0;
-    receiveText_.clear();
+    resetReadCycle();
     return isServerName(CommDeviceName) ? OpenCommS(CommDeviceName) : OpenCommC(CommDeviceName);
 }
 
@@ -110,8 +129,28 @@ bool clsTCP::OpenCommC(const std::string& CommDeviceName) {
         socket_ = platform::openStreamSocket();
         if (socket_ == platform::kInvalidSocket)
             return openFailed("TCP Startup Error : " + lastSocketError() + " Is IP address correct?");
-        if (!platform::connectSocket(socket_, address_))
+        if (!platform::startConnect(socket_, address_))
             return openFailed("TCP Connect Error: " + lastSocketError());
+        const platform::SocketHandle socket = socket_;
+        const uint64_t generation = linkGeneration_;
+        int failure = 0;
+        const bool settled = waitOnLink(kConnectWaitMs, [&] {
+            const platform::ConnectProgress progress = platform::connectProgress(socket);
+            if (progress == platform::ConnectProgress::Failed)
+                failure = platform::lastError();
+            return progress != platform::ConnectProgress::Pending;
+        });
+        if (!settled) {
+            const std::string text = "TCP Connect Error: " + lastSocketError();
+            if (linkGeneration_ != generation) {
+                // Closed or opened again while it waited: what the port holds now is not ours.
+                mstrTCPError = text;
+                return false;
+            }
+            return openFailed(text);
+        }
+        if (failure != 0)
+            return openFailed("TCP Connect Error: " + std::to_string(failure));
         if (!ReadTH.OpenRdThread())
             return openFailed(ReadTH.LastRdError());
         return true;
@@ -144,10 +183,44 @@ bool clsTCP::CloseComm() {
     return mstrTCPError.empty();
 }
 
+bool clsTCP::sendBounded(const std::string& bytes) {
+    if (sending_) {
+        // Only one send at a time: the bytes of two would mix on the link.
+        platform::setLastError(platform::kWsaEInProgress);
+        return false;
+    }
+    sending_ = true;
+    const platform::SocketHandle socket = socket_;
+    size_t sent = 0;
+    bool ok = true;
+    do {
+        const long n = platform::sendWithoutWaiting(socket, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        sent += static_cast<size_t>(n);
+        if (n == 0 && sent < bytes.size() &&
+            !waitOnLink(kSendStallMs, [socket] { return platform::canSendNow(socket); })) {
+            ok = false;
+            break;
+        }
+    } while (sent < bytes.size());
+    sending_ = false;
+    return ok;
+}
+
 bool clsTCP::WriteComm(const std::string& sLine) {
     writeComplete_ = true;
     try {
-        if (!platform::sendAll(socket_, sLine)) {
+        if (linkLoss_.empty() && !serverMode_ && socket_ != platform::kInvalidSocket &&
+            platform::peerHasClosed(socket_))
+            linkLoss_ = clsTCPRd::kConnectionClosedText;
+        if (!linkLoss_.empty()) {
+            mstrTCPError = linkLoss_;
+            return false;
+        }
+        if (!sendBounded(sLine)) {
             mstrTCPError = "TCP Write Socket Error" + lastSocketError();
             return false;
         }
@@ -159,77 +232,32 @@ bool clsTCP::WriteComm(const std::string& sLine) {
 }
 
 bool clsTCP::ReadComm(int32_t lReadFlg) {
-    try {
-        mstrTCPError.clear();
-        if (blockFlag_ && total_ >= readCount_)
-            return true; // the completed data waits for collection
-        if (!blockFlag_) {
-            receiveText_.clear();
-            total_ = 0;
-        }
-        blockFlag_ = false;
-        stopRead_ = lReadFlg;
-        if (readStopped_) {
-            if (!ReadTH.StartRead(readCount_, blockCount_, socket_, this)) {
-                mstrTCPError = ReadTH.LastRdError();
-                return false;
-            }
-            readStopped_ = false;
-        }
+    mstrTCPError.clear();
+    return ThreadedPort::ReadComm(lReadFlg);
+}
+
+bool clsTCP::startReader() {
+    if (ReadTH.StartRead(readCount_, blockCount_, socket_, this))
         return true;
-    } catch (...) {
-        mstrTCPError = platform::trappedErrorText("clsTCP, ReadComm Error: ");
-        return false;
-    }
+    mstrTCPError = ReadTH.LastRdError();
+    return false;
 }
 
-void clsTCP::ReadTH_oRead(int32_t NumRcvd, const std::string& TCPData) {
+void clsTCP::ReaderError(const std::string& text) {
+    ThreadedPort::ReaderError(text);
+    // A server's printer connects again for the next run; a client's link is gone.
+    if (!serverMode_)
+        linkLoss_ = text;
+}
+
+bool clsTCP::PollDev() {
     try {
-        mstrTCPError.clear();
-        if (NumRcvd == 0)
-            return;
-        receiveText_ += TCPData;
-        blockFlag_ = true;
-        // A run that never stops (code 3) must not carry the total past the 32-bit range.
-        total_ = static_cast<int32_t>(std::min<int64_t>(int64_t{total_} + NumRcvd, INT32_MAX));
+        return ReadComm(0);
     } catch (...) {
-        mstrTCPError = platform::trappedErrorText("clsTCP, ReadTh Read Error: ");
-    }
-}
-
-std::string clsTCP::GetReadData() {
-    blockFlag_ = false;
-    std::string data = std::move(receiveText_);
-    receiveText_.clear();
-    if (total_ >= readCount_) {
-        readCount_ = 0;
-        total_ = 0;
-        blockCount_ = 0;
-    }
-    return data;
-}
-
-bool clsTCP::ReadShutdown(int32_t lType) {
-    try {
-        mstrTCPError.clear();
-        stopRead_ = lType;
-        if (!readStopped_) {
-            // The printer answers the force stop, so a receive that blocks comes back.
-            if (lType == STOP_R_FORCE)
-                WriteComm(std::string("\x1d\x04\x01", 3));
-            platform::dispatcher().waitFor(kShutdownWaitMs, [this] { return readStopped_; });
-        }
-        if (readStopped_)
-            return true;
-        mstrTCPError = "TCP ShutDown Error";
-        return false;
-    } catch (...) {
-        mstrTCPError = platform::trappedErrorText("clsTCP, ReadShutdown Error: ");
+        mstrTCPError = platform::trappedErrorText("TCP PollDev Error: ");
         return false;
     }
 }
-
-bool clsTCP::PollDev() { return ReadComm(0); }
 
 void clsTCP::WaitTimeTCP(int16_t iTime) {
     try {

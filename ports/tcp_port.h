@@ -5,71 +5,62 @@
 #include <string>
 
 #include "platform/tcp_socket.h"
-#include "ports/port_interface.h"
 #include "ports/tcp_reader.h"
+#include "ports/threaded_port.h"
 
 // A printer reached over TCP/IPv4, as a client ("127.0.0.1, 9100": address, comma, blank, four
 // port digits) or as a server ("SERVER, " in front of the same form: bind, listen, and let the
-// printer connect). Writes are blocking sends on the main thread; receiving is done by the reader
-// ReadTH, whose blocks are collected into the receive text that GetReadData hands out.
-class clsTCP : public PortInterface, private TcpReadOwner {
+// printer connect). Receiving is done by the reader ReadTH, whose blocks are collected into the
+// receive text that GetReadData hands out.
+//
+// Nothing here holds the main thread: a connect waits at most kConnectWaitMs and a send that the
+// printer does not take waits at most kSendStallMs, both while the window system goes on being
+// served. A printer that does not answer in time gives "TCP Connect Error: 10060" or
+// "TCP Write Socket Error10060". A link the printer closed or reset is lost: the read cycle
+// under way ends with the reason, and every write fails with it until the port is opened again.
+class clsTCP : public ThreadedPort {
 public:
     clsTCP();
     ~clsTCP() override;
 
     // Text of the last failure; LastError returns it.
-    std::string mstrTCPError;
+    std::string& mstrTCPError = lastError_;
 
     bool OpenComm(const std::string& CommDeviceName) override;
     bool OpenCommS(const std::string& CommDeviceName);
     bool OpenCommC(const std::string& CommDeviceName);
     bool CloseComm() override;
     bool WriteComm(const std::string& sLine) override;
-    bool WriteIsComplete() override { return writeComplete_; }
     bool WaitWriteComplete() { return writeComplete_; }
     bool ReadComm(int32_t lReadFlg) override;
-    bool ReadIsComplete() override { return total_ >= readCount_; }
-    bool BlockIsComplete() override { return blockFlag_; }
-    std::string GetReadData() override;
-    bool ReadShutdown(int32_t lType) override;
-    bool ServerMode() const override { return serverMode_; }
-    bool ReadStopped() override { return readStopped_; }
-    void ReadStopped(bool value) override { readStopped_ = value; }
-    int32_t StopRead() const override { return stopRead_; }
-    void StopRead(int32_t code) override { stopRead_ = code; }
-    bool DataAvailable() override { return blockFlag_; }
-    int32_t ReadCount() const override { return readCount_; }
-    void ReadCount(int32_t count) override { readCount_ = count; }
-    int32_t BlockCount() const override { return blockCount_; }
-    void BlockCount(int32_t count) override {
-        blockCount_ = count;
-        total_ = 0;
-    }
-    std::string LastError() const override { return mstrTCPError; }
+    bool LinkLost() const override { return !linkLoss_.empty(); }
+    void ReaderError(const std::string& text) override;
     bool PollDev() override;
     // Waits iTime milliseconds, yielding to the window system meanwhile.
     void WaitTimeTCP(int16_t iTime);
 
-    // How long ReadShutdown waits for the reader to stop.
-    static constexpr int64_t kShutdownWaitMs = 3000;
+    // Longest wait for a printer to take a connection. The system's own socket interface gives
+    // up after about 21 s; a printer on a working network answers within a second, so a
+    // switched-off one is reported sooner.
+    static constexpr int64_t kConnectWaitMs = 5000;
+    // Longest time a send waits while the printer takes no byte of it.
+    static constexpr int64_t kSendStallMs = 5000;
 
 private:
-    void ReadTH_oRead(int32_t NumRcvd, const std::string& TCPData);
-    void ReaderError(const std::string& text) override { mstrTCPError = text; }
+    bool startReader() override;
     // Ends the reader and closes the socket; "" or the reason it did not close cleanly.
     std::string release();
     bool openFailed(const std::string& text);
+    // Waits, serving the window system, until `ready` answers true, the port is closed or opened
+    // again meanwhile, or `limitMs` has passed. True when `ready` ended the wait.
+    bool waitOnLink(int64_t limitMs, const std::function<bool()>& ready);
+    // Sends every byte of `bytes`; false with the socket error as the last error.
+    bool sendBounded(const std::string& bytes);
 
     clsTCPRd ReadTH;
     platform::SocketHandle socket_ = platform::kInvalidSocket;
     sockaddr_in address_{};
-    int32_t readCount_ = 0;
-    int32_t blockCount_ = 0;
-    int32_t total_ = 0;
-    int32_t stopRead_ = 0;
-    bool readStopped_ = false;
-    bool writeComplete_ = false;
-    bool blockFlag_ = false;
-    bool serverMode_ = false;
-    std::string receiveText_;
+    uint64_t linkGeneration_ = 0; // moves on whenever the socket is let go of
+    bool sending_ = false;        // a send waits for the printer
+    std::string linkLoss_;        // why the client's link is lost; "" while it works
 };

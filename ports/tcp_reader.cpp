@@ -45,7 +45,7 @@ bool clsTCPRd::CloseTCPRdThread() {
 }
 
 bool clsTCPRd::StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount,
-                         platform::SocketHandle lSocket, TcpReadOwner* objVar) {
+                         platform::SocketHandle lSocket, ThreadedReadOwner* objVar) {
     try {
         owner_ = objVar;
         counts_ = TcpRunCounts{lngWaitNumBytes, lngBlockCount, 0};

@@ -6,18 +6,7 @@
 #include "platform/reader_worker.h"
 #include "platform/tcp_socket.h"
 #include "ports/tcp_stop_rule.h"
-
-// What a TCP reader uses of the port it reads for. Every call comes on the main thread.
-class TcpReadOwner {
-public:
-    virtual ~TcpReadOwner() = default;
-    virtual int32_t StopRead() const = 0;
-    virtual int32_t ReadCount() const = 0;
-    virtual void ReadStopped(bool value) = 0;
-    virtual bool ServerMode() const = 0;
-    // The reason a run ended on its own (the peer closed, a receive or accept failed).
-    virtual void ReaderError(const std::string& text) = 0;
-};
+#include "ports/threaded_read_owner.h"
 
 // The reader of a TCP port. The accept of a server and every receive block on a worker thread;
 // everything else (the stop rule, the counters, the calls into the port and the block event)
@@ -44,7 +33,7 @@ public:
     // a server); returns before anything is received. When a run still goes on (the port was
     // told it stopped), the run takes the new values and goes on.
     bool StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount, platform::SocketHandle lSocket,
-                   TcpReadOwner* objVar);
+                   ThreadedReadOwner* objVar);
     bool ServerMode() const { return serverMode_; }
     std::string LastRdError() const { return errorText_; }
 
@@ -75,7 +64,7 @@ private:
 
     platform::ReaderWorker worker_;
     std::string errorText_;
-    TcpReadOwner* owner_ = nullptr;
+    ThreadedReadOwner* owner_ = nullptr;
     platform::SocketHandle socket_ = platform::kInvalidSocket;
     platform::SocketHandle accepted_ = platform::kInvalidSocket;
     TcpRunCounts counts_;

@@ -154,9 +154,8 @@ void judgeStatus(PortVisit& visit) {
     CheckStatus(visit.port);
 }
 
-// A write that failed: its text, "Attempting to reconnect", the link watchdog armed for a
-// close and reopen, and the port stopped.
-void writeFailed(PortVisit& visit, const std::string& failure) {
+// A write failed or the link went: the port's reason, and the link watchdog opens the port again.
+void reconnectAfterFailure(PortVisit& visit, const std::string& failure) {
     DisplayLine(failure);
     DisplayLine("Attempting to reconnect");
     visit.guarded([&] { StartTimeout(visit.port, kReconnectWatchdogMs); });
@@ -183,7 +182,7 @@ LastWrite lookAtLastWrite(PortVisit& visit) {
     if (!called || !complete)
         return LastWrite::Running;
     if (failed) {
-        writeFailed(visit, failure);
+        reconnectAfterFailure(visit, failure);
         return LastWrite::Failed;
     }
     return LastWrite::Done;
@@ -200,7 +199,7 @@ void writeStep(PortVisit& visit) {
         return; // the previous write is still going out, or the port is now stopped
     if (last == LastWrite::Done) {
         if (const auto failure = visit.refusal([&](PortInterface& p) { return p.WriteComm(work.SendBuffer); }))
-            writeFailed(visit, *failure);
+            reconnectAfterFailure(visit, *failure);
         work.WriteOutstanding = !work.PortStopFlag; // a failed or trapped write has stopped the port
     }
     work.WritePending = false;
@@ -237,17 +236,25 @@ bool readStep(PortVisit& visit) {
         return true;
     }
     bool complete = false;
+    bool linkLost = false;
     std::string failure;
     if (!visit.onObject([&](PortInterface& p) {
             complete = p.ReadIsComplete();
-            if (complete)
+            if (complete) {
                 failure = p.LastError();
+                linkLost = p.LinkLost();
+            }
         }))
         return true;
     if (complete) {
         if (!failure.empty()) {
-            DisplayLine(failure);
-            work.PortStopFlag = true; // the next pass drops the read
+            // The next pass drops the read.
+            if (linkLost) {
+                reconnectAfterFailure(visit, failure);
+            } else {
+                DisplayLine(failure);
+                work.PortStopFlag = true;
+            }
             return true;
         }
         work.ReadActive = false;

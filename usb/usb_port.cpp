@@ -29,12 +29,17 @@ std::string codeText(const std::string& label) { return label + std::to_string(p
 
 clsUSB::clsUSB() : clsUSB(usbSettings()) {}
 
-clsUSB::clsUSB(UsbSettings settings) : settings_(std::move(settings)), ReadTH(settings_.LargeReadType) {
+clsUSB::clsUSB(UsbSettings settings)
+    : ThreadedPort({"USB ShutDown Error", "clsUSB ReadShutdown Error: ", "clsUSB ReadComm Error: ",
+                    "clsUSB Read Event Error: ", "clsUSB, GetReadData Error: "},
+                   settings.LargeReadType),
+      settings_(std::move(settings)), ReadTH(settings_.LargeReadType) {
     try {
+        resetReadCycle();
+        blockCount_ = 0;
         ReadTH.oRead = [this](int32_t NumRcvd, const std::string& USBData) {
             ReadTH_oRead(NumRcvd, USBData);
         };
-        ReadTH.oReadError = [this](const std::string& error) { ReadTH_oReadError(error); };
         mstrUSBError = ReadTH.LastRdError();
     } catch (...) {
         mstrUSBError = platform::trappedErrorText("USB Class Init Error: ");
@@ -59,14 +64,7 @@ void clsUSB::InitUSB(const std::string& sType) {
 
 void clsUSB::resetPortState() {
     mstrUSBError.clear();
-    stopRead_ = STOP_R;
-    readStopped_ = true;
-    readFailed_ = false;
-    writeComplete_ = true;
-    readCount_ = 1;
-    blockCount_ = 1;
-    received_ = 0;
-    receiveText_.clear();
+    resetReadCycle();
 }
 
 std::unique_ptr<platform::UsbBackend> clsUSB::makeBackend() const {
@@ -191,92 +189,11 @@ bool clsUSB::WriteComm(const std::string& sLine) {
     }
 }
 
-bool clsUSB::ReadComm(int32_t lReadFlg) {
-    try {
-        if (dataAvailable_ && received_ >= readCount_)
-            return true;
-        if (!dataAvailable_) {
-            receiveText_.clear();
-            received_ = 0;
-        }
-        dataAvailable_ = false;
-        readFailed_ = false;
-        stopRead_ = lReadFlg;
-        readPending_ = 1;
-        if (readStopped_) {
-            if (!ReadTH.StartRead(readCount_, blockCount_, readPipe_.get(), this)) {
-                mstrUSBError = ReadTH.LastRdError();
-                return false;
-            }
-            readStopped_ = false;
-            return true;
-        }
-        if (driverType_ == settings_.LargeReadType)
-            readPending_ = 2;
+bool clsUSB::startReader() {
+    if (ReadTH.StartRead(readCount_, blockCount_, readPipe_.get(), this))
         return true;
-    } catch (...) {
-        mstrUSBError = platform::trappedErrorText("clsUSB ReadComm Error: ");
-        return false;
-    }
-}
-
-bool clsUSB::ReadIsComplete() { return received_ >= readCount_ || readFailed_; }
-
-void clsUSB::ReadTH_oRead(int32_t NumRcvd, const std::string& USBData) {
-    try {
-        mstrUSBError.clear();
-        if (NumRcvd != 0) {
-            dataAvailable_ = true;
-            received_ += NumRcvd;
-            receiveText_ += USBData;
-        }
-    } catch (...) {
-        mstrUSBError = platform::trappedErrorText("clsUSB Read Event Error: ");
-    }
-}
-
-void clsUSB::ReadTH_oReadError(const std::string&) { readFailed_ = true; }
-
-std::string clsUSB::GetReadData() {
-    std::string result;
-    try {
-        result = std::move(receiveText_);
-        dataAvailable_ = false;
-        receiveText_.clear();
-        if (received_ >= readCount_ || readFailed_) {
-            readCount_ = 0;
-            received_ = 0;
-            blockCount_ = 0;
-            readFailed_ = false;
-        }
-    } catch (...) {
-        mstrUSBError = platform::trappedErrorText("clsUSB, GetReadData Error: ");
-    }
-    return result;
-}
-
-bool clsUSB::ReadShutdown(int32_t lType) {
-    try {
-        mstrUSBError.clear();
-        stopRead_ = lType;
-        if (!readStopped_) {
-            if (lType == STOP_R_FORCE)
-                WriteComm(kForceStopBytes);
-            platform::dispatcher().waitFor(kShutdownWaitMs, [this] { return readStopped_; });
-        }
-        if (readStopped_)
-            return true;
-        mstrUSBError = "USB ShutDown Error";
-        return false;
-    } catch (...) {
-        mstrUSBError = platform::trappedErrorText("clsUSB ReadShutdown Error: ");
-        return false;
-    }
-}
-
-void clsUSB::BlockCount(int32_t count) {
-    blockCount_ = count;
-    received_ = 0;
+    mstrUSBError = ReadTH.LastRdError();
+    return false;
 }
 
 std::string clsUSB::LastError() const {

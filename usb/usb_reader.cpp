@@ -6,7 +6,6 @@
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
 #include "ports/port_interface.h"
-#include "usb/usb_port.h"
 
 clsUSBRd::clsUSBRd(int32_t largeReadType)
     : largeReadType_(largeReadType), worker_([this] {
@@ -42,7 +41,7 @@ bool clsUSBRd::CloseUSBRdThread() {
 }
 
 bool clsUSBRd::StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount,
-                         platform::UsbPipe* RHandle, clsUSB* objVar) {
+                         platform::UsbPipe* RHandle, ThreadedReadOwner* objVar) {
     try {
         wanted_ = lngWaitNumBytes;
         blockSize_ = lngBlockCount;
@@ -113,9 +112,9 @@ void clsUSBRd::takeRead(ReadResult result) {
         if (result.got < 0) {
             lastRdError_ = "Read Error " + std::to_string(result.error);
             received_ = wanted_;
+            if (owner_)
+                owner_->ReaderError(lastRdError_);
             markOwnerStopped();
-            if (oReadError)
-                oReadError(lastRdError_);
             return;
         }
 
@@ -124,7 +123,7 @@ void clsUSBRd::takeRead(ReadResult result) {
             if (owner_->ReadPending() == 2) {
                 // A re-arm request: this block is the first of the new count.
                 owner_->ReadPending(1);
-                wanted_ = owner_->NumToGet();
+                wanted_ = owner_->ReadCount();
                 received_ = 0;
             }
             USBData.assign(result.data, 0, static_cast<size_t>(got));

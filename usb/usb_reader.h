@@ -5,13 +5,12 @@
 
 #include "platform/reader_worker.h"
 #include "platform/usb_backend.h"
-
-class clsUSB;
+#include "ports/threaded_read_owner.h"
 
 // The reader of a USB port. A read cycle is a loop of blocking pipe reads; each read runs on the
 // reader's worker thread and its result comes back to the main thread, where the loop's state,
 // the stop rules and every call into the owning port live. Each read that returns raises oRead;
-// a failed read ends the cycle with "Read Error " and the code and raises oReadError.
+// a failed read ends the cycle with "Read Error " and the code, which the port is told.
 class clsUSBRd {
 public:
     explicit clsUSBRd(int32_t largeReadType);
@@ -20,12 +19,11 @@ public:
     bool CloseUSBRdThread();
     // Starts one read cycle; the first read begins after this call has returned.
     bool StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount, platform::UsbPipe* RHandle,
-                   clsUSB* objVar);
+                   ThreadedReadOwner* objVar);
     std::string LastRdError() const { return lastRdError_; }
 
     // Events to the owner, raised on the main thread.
     std::function<void(int32_t NumRcvd, const std::string& USBData)> oRead;
-    std::function<void(const std::string& error)> oReadError;
 
     static constexpr int32_t kMaxRequest = 1024;        // the read buffer
     static constexpr int32_t kLargeRequest = 512;       // every request under LargeReadType
@@ -48,7 +46,7 @@ private:
     const int32_t largeReadType_;
     platform::ReaderWorker worker_;
     std::string lastRdError_;
-    clsUSB* owner_ = nullptr;
+    ThreadedReadOwner* owner_ = nullptr;
     platform::UsbPipe* readHandle_ = nullptr;
     int32_t wanted_ = 0;
     int32_t blockSize_ = 0;

@@ -57,15 +57,15 @@ size_t occurrences(const std::string& text, const std::string& part) {
 // A listening socket on 127.0.0.1 at a four-digit port, for a printer the test drives by hand.
 class FourDigitListener {
 public:
-    FourDigitListener() {
-        port = onFourDigitPort([this](uint16_t candidate) {
+    explicit FourDigitListener(int backlog = 1) {
+        port = onFourDigitPort([this, backlog](uint16_t candidate) {
             fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             address.sin_port = htons(candidate);
             if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                ::listen(fd, 1) == 0)
+                ::listen(fd, backlog) == 0)
                 return true;
             ::close(fd);
             return false;
@@ -243,11 +243,75 @@ TEST_F(TcpClientTest, APrinterThatDropsTheLinkEndsTheRunWithAMessageEachTime) {
     sim.dropLink();
     ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
     EXPECT_EQ(tcp.LastError(), "TCP connection closed");
+    EXPECT_TRUE(tcp.ReadIsComplete()) << "the cycle ends with the reason, nothing more will come";
+    EXPECT_TRUE(tcp.LinkLost());
 
     ASSERT_TRUE(tcp.ReadComm(STOP_R_CONTINUE));
     ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
     EXPECT_EQ(tcp.LastError(), "TCP connection closed");
     EXPECT_FALSE(tcp.DataAvailable());
+}
+
+TEST_F(TcpClientTest, AWriteOnALinkThePrinterClosedFailsUntilThePortIsOpenedAgain) {
+    // No read runs: the drop is found by the write, which sends nothing.
+    sim.dropLink();
+    platform::dispatcher().waitFor(300, nullptr); // the printer's close arrives
+    EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
+    EXPECT_EQ(tcp.LastError(), "TCP connection closed");
+    EXPECT_TRUE(tcp.LinkLost());
+    EXPECT_TRUE(tcp.WriteIsComplete());
+    EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
+    EXPECT_EQ(sim.received(), "");
+
+    ASSERT_TRUE(tcp.OpenComm(clientName(port))) << tcp.LastError();
+    EXPECT_FALSE(tcp.LinkLost());
+    ASSERT_TRUE(tcp.WriteComm(kIdentityRequest)) << tcp.LastError();
+    EXPECT_TRUE(sim.waitForReceived(kIdentityRequest.size(), 3000));
+}
+
+TEST(TcpPort, AConnectThePrinterNeverTakesGivesUpAfterItsWaitWhileTimersRun) {
+    // A printer whose queue of connections is full, as one that is switched off: no answer.
+    FourDigitListener printer(0);
+    ASSERT_NE(printer.port, 0);
+    const int queued = testsupport::connectLoopback(printer.port);
+    ASSERT_GE(queued, 0);
+    clsTCP tcp;
+    Ticker ticker;
+
+    const auto start = std::chrono::steady_clock::now();
+    const bool opened = tcp.OpenComm(clientName(printer.port));
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(tcp.LastError(), "TCP Connect Error: 10060");
+    EXPECT_GE(waited, clsTCP::kConnectWaitMs - 100);
+    EXPECT_LE(waited, clsTCP::kConnectWaitMs + 2000);
+    EXPECT_GE(ticker.ticks(), 100) << "the wait must keep serving the main thread's queue";
+    EXPECT_TRUE(tcp.CloseComm()) << "a failed open leaves nothing to close";
+    ::close(queued);
+}
+
+TEST_F(TcpClientTest, ClosingThePortWhileItConnectsEndsTheConnect) {
+    // A window event served by the connect's wait closes the port: the connect ends at once and
+    // leaves the port closed; the port opens again afterwards.
+    FourDigitListener silent(0);
+    ASSERT_NE(silent.port, 0);
+    const int queued = testsupport::connectLoopback(silent.port);
+    ASSERT_GE(queued, 0);
+    ASSERT_TRUE(tcp.CloseComm());
+    platform::dispatcher().post([this] { tcp.CloseComm(); });
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(tcp.OpenComm(clientName(silent.port)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(tcp.LastError(), "TCP Connect Error: 10004");
+    EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
+
+    ASSERT_TRUE(tcp.OpenComm(clientName(port))) << tcp.LastError();
+    ASSERT_TRUE(tcp.WriteComm(kIdentityRequest)) << tcp.LastError();
+    EXPECT_TRUE(sim.waitForReceived(kIdentityRequest.size(), 3000));
+    ::close(queued);
 }
 
 TEST(TcpPort, AReceiveErrorEndsTheRunWithItsSocketError) {

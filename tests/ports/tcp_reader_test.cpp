@@ -14,7 +14,7 @@
 namespace {
 
 // The port side of a reader: keeps what the reader tells it, in order.
-class RecordingOwner : public TcpReadOwner {
+class RecordingOwner : public ThreadedReadOwner {
 public:
     int32_t StopRead() const override { return stopCode; }
     int32_t ReadCount() const override { return readCount; }
@@ -23,6 +23,9 @@ public:
         log.push_back(value ? "stopped" : "running");
     }
     bool ServerMode() const override { return false; }
+    int32_t ReadPending() const override { return readPending; }
+    void ReadPending(int32_t value) override { readPending = value; }
+    int32_t DriverType() const override { return 0; }
     void ReaderError(const std::string& text) override {
         error = text;
         log.push_back("error:" + text);
@@ -30,6 +33,7 @@ public:
 
     int32_t stopCode = STOP_R_NUM;
     int32_t readCount = 0;
+    int32_t readPending = 0;
     bool stopped = false;
     std::string error;
     std::vector<std::string> log;

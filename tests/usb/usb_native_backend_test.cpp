@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/usb_halt_retry.h"
 #include "platform/usb_native_backend.h"
 #include "platform/usb_packet_buffer.h"
 #include "platform/win_error.h"
@@ -17,6 +21,36 @@ TEST(UsbNativeBackend, EnumerationWithoutAMatchingDeviceEndsWith259) {
                                "{c12127c7-8258-4929-8574-4278b946cd69}\\PIPE01"),
               nullptr);
     EXPECT_EQ(platform::lastError(), platform::kErrorFileNotFound);
+}
+
+TEST(UsbHaltRetry, AHaltedEndpointIsClearedAndTheTransferTriedOnceMore) {
+    // Each case: the outcomes the transfers give in turn ("halt" or "ok"), whether clearing the
+    // halt works, and what the caller gets, after how many transfers and clears.
+    const struct {
+        std::vector<std::string> outcomes;
+        bool clearWorks;
+        std::string result;
+        int transfers, clears;
+    } cases[] = {
+        {{"ok"}, true, "ok", 1, 0},
+        {{"halt", "ok"}, true, "ok", 2, 1},
+        {{"halt", "halt"}, true, "halt", 2, 1},
+        {{"halt", "ok"}, false, "halt", 1, 1},
+    };
+    for (const auto& c : cases) {
+        int transfers = 0, clears = 0;
+        const std::string result = platform::retryOnceAfterHalt(
+            [&] { return c.outcomes[static_cast<size_t>(transfers++)]; },
+            [](const std::string& outcome) { return outcome == "halt"; },
+            [&] {
+                ++clears;
+                return c.clearWorks;
+            });
+        SCOPED_TRACE(c.outcomes.front() + (c.clearWorks ? ", clear works" : ", clear fails"));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(transfers, c.transfers);
+        EXPECT_EQ(clears, c.clears);
+    }
 }
 
 TEST(UsbPacketBuffer, TransfersAskForWholePackets) {
