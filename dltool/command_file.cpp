@@ -98,8 +98,6 @@ void setMousePointer(int pointer) {
         MainForm->SetMousePointer(pointer);
 }
 
-std::string responseText() { return MainForm ? MainForm->txtResponse() : StatusReceived; }
-
 // A printer reset from a command file: the printer drops off the bus, so the link is restarted
 // through the USB printer class.
 void resetFromCommandFile() {
@@ -229,7 +227,7 @@ void dispatchLine(int16_t id, const std::string& line) {
         // A data request has no record of its own in a binary file: it is made as in normal mode.
         WaitDataCommand(line);
         if (!Abort)
-            UpdateDataFile(line, responseText());
+            UpdateDataFile(line, ResponseText);
         break;
     case kDataFile:
         DataFile = GetScriptParameters(1, true, line);
@@ -339,7 +337,9 @@ void endOfRun() {
         SaveFileOpen = false;
     }
     FileActive = false;
-    PortBusy = false;
+    // A nested file ends inside the run of the file that holds it, which stays busy.
+    if (ScriptDepth == 0)
+        PortBusy = false;
     const std::string name = GetFileName(ScriptFile);
     if (Abort) {
         Display("Error or operator requested Cancel.  Closing File ");

@@ -21,8 +21,7 @@ public:
     // Disables the button with this control name ("btnSend", "btnSetup", ...).
     virtual void DisableButton(const std::string& controlName) = 0;
 
-    // txtResponse: the response box, its text one character per received byte.
-    virtual std::string txtResponse() const = 0;
+    // txtResponse: the response box shows `text` (ResponseText, kept by the core).
     virtual void SetTxtResponse(const std::string& text) = 0;
 
     // Shows PortSetting in the port label lblPort.

@@ -145,6 +145,8 @@ void frmMain::buildControls() {
 
     Label3 = label("Label3", "Response");
     txtResponseBox = named<QPlainTextEdit>("txtResponse");
+    // The box shows what was received; its text is kept by the core.
+    txtResponseBox->setReadOnly(true);
     btnClearResponse = button("btnClearResponse", "Clear");
 
     fraStatus = frame("fraStatus", "Status");
@@ -239,8 +241,6 @@ void frmMain::DisableButton(const std::string& controlName) {
     if (auto* control = findChild<QPushButton*>(QString::fromStdString(controlName)))
         control->setEnabled(false);
 }
-
-std::string frmMain::txtResponse() const { return bytes(txtResponseBox->toPlainText()); }
 
 void frmMain::SetTxtResponse(const std::string& text) { txtResponseBox->setPlainText(latin1(text)); }
 

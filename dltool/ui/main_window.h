@@ -95,7 +95,6 @@ public:
     StatusList& lstUtilityStatus() override { return statusList_; }
     void Minimize() override;
     void DisableButton(const std::string& controlName) override;
-    std::string txtResponse() const override;
     void SetTxtResponse(const std::string& text) override;
     void UpdatePortDisp() override;
     void InitializeTimerCount() override;

@@ -56,7 +56,7 @@ inline void resetSharedState() {
     ResponsePending = ResponseDone = FlashReplyWait = false;
     FlashState = 4;
     DisplayMode = 2;
-    ResponseLine = "";
+    ResponseLine = ResponseText = "";
     GfxFileSize = GfxBlockSize = 0;
     SectorCount = SectorNow = 0;
     FlashAddress = 0;
@@ -68,7 +68,6 @@ public:
     StatusList& lstUtilityStatus() override { return status; }
     void Minimize() override { minimized = true; }
     void DisableButton(const std::string& controlName) override { disabled.push_back(controlName); }
-    std::string txtResponse() const override { return response; }
     void SetTxtResponse(const std::string& text) override { response = text; }
     void UpdatePortDisp() override { portLabels.push_back(PortSetting); }
     void InitializeTimerCount() override { ++timerRestarts; }
