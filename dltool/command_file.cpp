@@ -268,16 +268,16 @@ void processLine(std::string line, int16_t& lastKnown) {
         const size_t close = line.find(']');
         if (close == std::string::npos) {
             Display("Invalid Section Name");
-            return;
+            line.clear();
+        } else {
+            // The blank that separates the header from the rest of its line is not part of the rest.
+            size_t restStart = close + 1;
+            if (restStart < line.size() && line[restStart] == ' ')
+                ++restStart;
+            line.erase(0, restStart);
         }
-        // The blank that separates the header from the rest of its line is not part of the rest.
-        size_t restStart = close + 1;
-        if (restStart < line.size() && line[restStart] == ' ')
-            ++restStart;
-        line.erase(0, restStart);
-        // A header alone only sets the section.
-        if (line.empty())
-            return;
+        // A header alone is an empty line of its section: it only sets the section, except in
+        // text and message sections, where it sends a line feed or shows an empty line.
     }
     if (!line.empty() && line[0] == '\'')
         return;

@@ -166,15 +166,20 @@ void DownloadBootFile(const std::string& line) {
 
 void GetFinalPath(std::string& name) {
     try {
-        const bool hasDrive = name.size() >= 2 && name[1] == ':';
-        if (!hasDrive && name.rfind("\\\\", 0) != 0)
+        const auto hasDrive = [](const std::string& path) { return path.size() >= 2 && path[1] == ':'; };
+        const auto isServerPath = [](const std::string& path) { return path.starts_with("\\\\"); };
+        const auto isHostPath = [](const std::string& path) { return path.starts_with('/'); };
+        if (!hasDrive(name) && !isServerPath(name) && !isHostPath(name))
             name = GetScriptPath() + name;
         if (!ActivePath.empty()) {
             const char last = ActivePath.back();
             const bool endsInSeparator = last == '\\' || last == '/';
-            name = ActivePath + (endsInSeparator ? "" : "\\") + GetFileName(name);
+            const char* separator = endsInSeparator ? "" : isHostPath(ActivePath) ? "/" : "\\";
+            name = ActivePath + separator + GetFileName(name);
         }
-        if (!ActiveDrive.empty()) {
+        // The drive rule changes names in the drive and server forms only: a host path has no
+        // drive to replace.
+        if (!ActiveDrive.empty() && (hasDrive(name) || isServerPath(name))) {
             const size_t replaced = ForeignDrive.empty() || !ActivePath.empty() ? 1 : ForeignDrive.size();
             name = ActiveDrive + name.substr(std::min(replaced, name.size()));
         }
