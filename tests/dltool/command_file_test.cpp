@@ -125,6 +125,17 @@ TEST_F(CommandFile, NestedFilesResumeTheirOwnFileLineAndSection) {
                                "Error:               Other\r\nScript Line:         5\r\n"));
 }
 
+TEST_F(CommandFile, ANestedFileEndsWithoutEndingTheOuterRunsBusyState) {
+    writeScript("sub2.txt", {"[HEX] 04"});
+    bool busyAfterNestedFile = false;
+    // Runs at the first yield: the delay after the nested file.
+    time.dispatcher->post([&busyAfterNestedFile] { busyAfterNestedFile = PortBusy; });
+    runScript({"[CON] sub2.txt", "[DEL] 5", "[HEX] 02"});
+    EXPECT_TRUE(busyAfterNestedFile);
+    EXPECT_FALSE(PortBusy);
+    EXPECT_EQ(usb.writes(), (std::vector<std::string>{"\x04", "\x02"}));
+}
+
 TEST_F(CommandFile, NestingStopsWithAMessageWhereNoFileCanWaitAnyMore) {
     runScript({"[CON] main.txt", "[HEX] 1D 49"});
     EXPECT_TRUE(shown("Command files nested too deep, not run: main.txt"));

@@ -68,7 +68,10 @@ public:
     StatusList& lstUtilityStatus() override { return status; }
     void Minimize() override { minimized = true; }
     void DisableButton(const std::string& controlName) override { disabled.push_back(controlName); }
-    void SetTxtResponse(const std::string& text) override { response = text; }
+    void SetTxtResponse(const std::string& text) override {
+        response = text;
+        ++responseShows;
+    }
     void UpdatePortDisp() override { portLabels.push_back(PortSetting); }
     void InitializeTimerCount() override { ++timerRestarts; }
     void SetMousePointer(int pointer) override { mousePointers.push_back(pointer); }
@@ -78,6 +81,7 @@ public:
     bool minimized = false;
     std::vector<std::string> disabled;
     std::string response;
+    int responseShows = 0;
     std::vector<std::string> portLabels; // PortSetting at each UpdatePortDisp
     int timerRestarts = 0;
     std::vector<int> mousePointers;
