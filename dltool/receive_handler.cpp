@@ -5,6 +5,7 @@
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
 #include "dltool/file_handler.h"
+#include "dltool/response_box.h"
 #include "dltool/trapped_error.h"
 #include "platform/clock.h"
 
@@ -31,7 +32,7 @@ void collect(unsigned char c) {
     if (CaptureOn)
         downloadFiles().write(CaptureFileNum, DisplayMode == 1 ? shown : std::string(1, static_cast<char>(c)));
     if (DisplayMode == 3 && ResponseText.size() > kDataModeBoxLimit) {
-        ResponseText.clear();
+        ClearResponseText();
         StatusReceived.clear();
         ResponseLine.clear();
     }

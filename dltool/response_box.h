@@ -8,5 +8,9 @@
 // Empties ResponseText and the box.
 void ClearResponseBox();
 
-// Shows ResponseText in the box.
+// Empties ResponseText; the box follows at the next ShowResponseBox.
+void ClearResponseText();
+
+// Shows ResponseText in the box: the box is given what was added since it was last shown, or
+// the whole text after ClearResponseText.
 void ShowResponseBox();

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "dltool/dl_globals.h"
@@ -243,6 +244,11 @@ void frmMain::DisableButton(const std::string& controlName) {
 }
 
 void frmMain::SetTxtResponse(const std::string& text) { txtResponseBox->setPlainText(latin1(text)); }
+
+void frmMain::AppendTxtResponse(const std::string& text) {
+    txtResponseBox->moveCursor(QTextCursor::End);
+    txtResponseBox->insertPlainText(latin1(text));
+}
 
 void frmMain::UpdatePortDisp() {
     try {

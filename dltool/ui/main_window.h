@@ -96,6 +96,7 @@ public:
     void Minimize() override;
     void DisableButton(const std::string& controlName) override;
     void SetTxtResponse(const std::string& text) override;
+    void AppendTxtResponse(const std::string& text) override;
     void UpdatePortDisp() override;
     void InitializeTimerCount() override;
     void SetMousePointer(int pointer) override;

@@ -72,6 +72,10 @@ public:
         response = text;
         ++responseShows;
     }
+    void AppendTxtResponse(const std::string& text) override {
+        response += text;
+        ++responseShows;
+    }
     void UpdatePortDisp() override { portLabels.push_back(PortSetting); }
     void InitializeTimerCount() override { ++timerRestarts; }
     void SetMousePointer(int pointer) override { mousePointers.push_back(pointer); }
