@@ -114,6 +114,7 @@ TEST_F(TarvikDownload, ALongReplyIsTakenAtOnceIntoAnAbsoluteDataFile) {
     // The request is answered at once; the data wait then ends a second after the last byte.
     // Everything else the run does with the reply takes well under a second.
     EXPECT_LT(writtenAt - requestedAt, 1000 + 1000);
+    RecordProperty("request_to_data_file_ms", static_cast<int>(writtenAt - requestedAt));
 
     const std::string data = testsupport::TempFolder::read(dataFile);
     EXPECT_NE(data.find(", IdAll, 1d 49 41, " + hexPairs(reply) + "\r\n"), std::string::npos)
