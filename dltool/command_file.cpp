@@ -98,8 +98,6 @@ void setMousePointer(int pointer) {
         MainForm->SetMousePointer(pointer);
 }
 
-std::string responseText() { return MainForm ? MainForm->txtResponse() : StatusReceived; }
-
 // A printer reset from a command file: the printer drops off the bus, so the link is restarted
 // through the USB printer class.
 void resetFromCommandFile() {
@@ -229,7 +227,7 @@ void dispatchLine(int16_t id, const std::string& line) {
         // A data request has no record of its own in a binary file: it is made as in normal mode.
         WaitDataCommand(line);
         if (!Abort)
-            UpdateDataFile(line, responseText());
+            UpdateDataFile(line, ResponseText);
         break;
     case kDataFile:
         DataFile = GetScriptParameters(1, true, line);
@@ -270,16 +268,16 @@ void processLine(std::string line, int16_t& lastKnown) {
         const size_t close = line.find(']');
         if (close == std::string::npos) {
             Display("Invalid Section Name");
-            return;
+            line.clear();
+        } else {
+            // The blank that separates the header from the rest of its line is not part of the rest.
+            size_t restStart = close + 1;
+            if (restStart < line.size() && line[restStart] == ' ')
+                ++restStart;
+            line.erase(0, restStart);
         }
-        // The blank that separates the header from the rest of its line is not part of the rest.
-        size_t restStart = close + 1;
-        if (restStart < line.size() && line[restStart] == ' ')
-            ++restStart;
-        line.erase(0, restStart);
-        // A header alone only sets the section.
-        if (line.empty())
-            return;
+        // A header alone is an empty line of its section: it only sets the section, except in
+        // text and message sections, where it sends a line feed or shows an empty line.
     }
     if (!line.empty() && line[0] == '\'')
         return;
@@ -339,7 +337,9 @@ void endOfRun() {
         SaveFileOpen = false;
     }
     FileActive = false;
-    PortBusy = false;
+    // A nested file ends inside the run of the file that holds it, which stays busy.
+    if (ScriptDepth == 0)
+        PortBusy = false;
     const std::string name = GetFileName(ScriptFile);
     if (Abort) {
         Display("Error or operator requested Cancel.  Closing File ");

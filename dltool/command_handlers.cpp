@@ -10,6 +10,7 @@
 #include "dltool/dl_windows.h"
 #include "dltool/file_handler.h"
 #include "dltool/port_waits.h"
+#include "dltool/response_box.h"
 #include "dltool/timeout_test.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
@@ -31,11 +32,6 @@ constexpr std::array<BaudRow, 5> kBaudRows = {{
     {"19200", 3, 4},
     {"9600", 4, 3},
 }};
-
-void clearResponseBox() {
-    if (MainForm)
-        MainForm->SetTxtResponse("");
-}
 
 } // namespace
 
@@ -68,7 +64,7 @@ void WaitDataCommand(const std::string& line) {
         ResponseDone = false;
         ReceiveState = kReceiveCollectText;
         DataWaitOn = true;
-        clearResponseBox();
+        ClearResponseBox();
         ProcessDataLine(line);
         toolProcedures().WaitData();
         DataWaitOn = false;

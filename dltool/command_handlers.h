@@ -10,6 +10,10 @@
 // main window's elapsed-time count first.
 void DelayCommand(const std::string& value);
 
+// Waits `ms` milliseconds, yielding to the window system and posted work; false when Abort
+// ended the pause (at once when it was already set).
+bool PauseUnlessAborted(int64_t ms);
+
 // "[EXP": the hex pairs the next "[STA" line compares the reply against.
 void ExpectCommand(const std::string& line);
 

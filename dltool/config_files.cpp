@@ -192,7 +192,8 @@ void applyStartupLine(const std::string& line) {
         if (upperAscii(StatusFile) == "NONE")
             StatusRecordOn = false;
     } else if (key == "DATA_FILE") {
-        DataFile = upperValue;
+        // As written: host file names differ by case, and a new file gets the name given here.
+        DataFile = value;
     } else if (key == "FOREIGN_DRIVE") {
         ForeignDrive = upperValue;
     } else if (key == "APOSTROPHE") {

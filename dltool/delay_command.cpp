@@ -10,17 +10,19 @@
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
 
+bool PauseUnlessAborted(int64_t ms) {
+    const platform::Clock& clock = platform::clock();
+    const int64_t end = clock.nowMs() + ms;
+    for (int64_t now = clock.nowMs(); now < end && !Abort; now = clock.nowMs())
+        platform::dispatcher().waitFor(end - now, [] { return Abort; });
+    return !Abort;
+}
+
 void DelayCommand(const std::string& value) {
     try {
         if (MainForm)
             MainForm->InitializeTimerCount();
-        const platform::Clock& clock = platform::clock();
-        int64_t now = clock.nowMs();
-        const int64_t end = now + int64_t{WholeNumber(value)} * 100;
-        while (now < end && !Abort) {
-            platform::dispatcher().waitFor(end - now, [] { return Abort; });
-            now = clock.nowMs();
-        }
+        PauseUnlessAborted(int64_t{WholeNumber(value)} * 100);
     } catch (...) {
         Display(trappedErrorLine("Delay Command Error ", ": "));
         Abort = true;

@@ -87,6 +87,7 @@ bool FlashReplyWait = false;
 int16_t FlashState = 4;
 int16_t DisplayMode = 2;
 std::string ResponseLine;
+std::string ResponseText;
 
 int32_t GfxFileSize = 0;
 int32_t GfxBlockSize = 0;

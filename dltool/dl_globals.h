@@ -134,6 +134,7 @@ extern bool FlashReplyWait;        // a flash step waits for its reply
 extern int16_t FlashState;         // step of the flash reply handling (4)
 extern int16_t DisplayMode;        // 1 text, 2 hex pairs, 3 hex pairs emptied past 29 characters (2)
 extern std::string ResponseLine;   // printable form of the received bytes in display mode 3
+extern std::string ResponseText;   // the text of the response box txtResponse (response_box.h)
 
 // ---- Graphics, boot and flash download state ----
 extern int32_t GfxFileSize;

@@ -21,9 +21,10 @@ public:
     // Disables the button with this control name ("btnSend", "btnSetup", ...).
     virtual void DisableButton(const std::string& controlName) = 0;
 
-    // txtResponse: the response box, its text one character per received byte.
-    virtual std::string txtResponse() const = 0;
+    // txtResponse: the response box shows `text` (ResponseText, kept by the core), or adds
+    // `text` to what it shows.
     virtual void SetTxtResponse(const std::string& text) = 0;
+    virtual void AppendTxtResponse(const std::string& text) = 0;
 
     // Shows PortSetting in the port label lblPort.
     virtual void UpdatePortDisp() = 0;

@@ -11,7 +11,6 @@
 #include "dltool/printer_reset.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
-#include "platform/clock.h"
 #include "platform/dispatcher.h"
 #include "platform/text_util.h"
 
@@ -23,14 +22,8 @@ constexpr int64_t kBootPauseMs = 10;
 
 bool commandFileMode() { return DownloadMode == 1; }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        c = platform::lowerAscii(c);
-    return text;
-}
-
 std::string lastThreeLowered(const std::string& name) {
-    return lowerCase(name.size() > 3 ? name.substr(name.size() - 3) : name);
+    return platform::lowerAscii(name.size() > 3 ? name.substr(name.size() - 3) : name);
 }
 
 // The next `count` bytes of an open binary file (fewer at its end).
@@ -39,15 +32,6 @@ std::string readBytes(int16_t file, int64_t count) {
     for (int64_t i = 0; i < count; ++i)
         ReadNextChar(file, bytes);
     return bytes;
-}
-
-// Waits `ms` on the clock, yielding; false when Abort ends the pause.
-bool pause(int64_t ms) {
-    const platform::Clock& clock = platform::clock();
-    const int64_t end = clock.nowMs() + ms;
-    for (int64_t now = clock.nowMs(); now < end && !Abort; now = clock.nowMs())
-        platform::dispatcher().waitFor(end - now, [] { return Abort; });
-    return !Abort;
 }
 
 // The bytes after the last full block, read one by one with a yield after each.
@@ -147,14 +131,14 @@ void DownloadBootFile(const std::string& line) {
             return;
         }
         const int64_t length = downloadFiles().length(file);
-        Display("Downloading Boot:   " + lowerCase(GetFileName(name)));
+        Display("Downloading Boot:   " + platform::lowerAscii(GetFileName(name)));
         Display("File Size is: " + std::to_string(length));
 
         toolProcedures().PortReady(readBytes(file, 3));
-        bool going = pause(kBootPauseMs);
+        bool going = PauseUnlessAborted(kBootPauseMs);
         if (going) {
             toolProcedures().PortReady(readBytes(file, 2));
-            going = pause(kBootPauseMs);
+            going = PauseUnlessAborted(kBootPauseMs);
         }
         int64_t position = std::min<int64_t>(length, 5);
         for (int64_t sent = 136; going && sent < length; sent += kBootBlock) {
@@ -182,15 +166,20 @@ void DownloadBootFile(const std::string& line) {
 
 void GetFinalPath(std::string& name) {
     try {
-        const bool hasDrive = name.size() >= 2 && name[1] == ':';
-        if (!hasDrive && name.rfind("\\\\", 0) != 0)
+        const auto hasDrive = [](const std::string& path) { return path.size() >= 2 && path[1] == ':'; };
+        const auto isServerPath = [](const std::string& path) { return path.starts_with("\\\\"); };
+        const auto isHostPath = [](const std::string& path) { return path.starts_with('/'); };
+        if (!hasDrive(name) && !isServerPath(name) && !isHostPath(name))
             name = GetScriptPath() + name;
         if (!ActivePath.empty()) {
             const char last = ActivePath.back();
             const bool endsInSeparator = last == '\\' || last == '/';
-            name = ActivePath + (endsInSeparator ? "" : "\\") + GetFileName(name);
+            const char* separator = endsInSeparator ? "" : isHostPath(ActivePath) ? "/" : "\\";
+            name = ActivePath + separator + GetFileName(name);
         }
-        if (!ActiveDrive.empty()) {
+        // The drive rule changes names in the drive and server forms only: a host path has no
+        // drive to replace.
+        if (!ActiveDrive.empty() && (hasDrive(name) || isServerPath(name))) {
             const size_t replaced = ForeignDrive.empty() || !ActivePath.empty() ? 1 : ForeignDrive.size();
             name = ActiveDrive + name.substr(std::min(replaced, name.size()));
         }

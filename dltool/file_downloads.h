@@ -19,8 +19,9 @@ void DownloadGraphicsFile(int16_t kind, const std::string& line);
 // and the rest in one write; then waits 3 s and restarts the USB link.
 void DownloadBootFile(const std::string& line);
 
-// Rewrites a file name of a command file in place: a name without a drive or "\\" is completed
-// with the folder of the first command file of the send; ActivePath replaces the folder;
-// ActiveDrive replaces the drive letter (or, with ForeignDrive set and no ActivePath, the first
-// ForeignDrive-length characters).
+// Rewrites a file name of a command file in place: a name without a drive, "\\" or a leading "/"
+// (an absolute host path) is completed with the folder of the first command file of the send;
+// ActivePath replaces the folder; ActiveDrive replaces the drive letter (or, with ForeignDrive
+// set and no ActivePath, the first ForeignDrive-length characters) of a name in the drive or
+// server form.
 void GetFinalPath(std::string& name);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dltool/command_handlers.h"
 #include "dltool/command_parameters.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
@@ -10,7 +11,6 @@
 #include "dltool/printer_reset.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
-#include "platform/clock.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
@@ -24,12 +24,6 @@ constexpr uint8_t kNoReply = 0x15;
 constexpr uint8_t kAck = 0x06;
 constexpr int64_t kModePauseMs = 20;
 constexpr int32_t kReplyWaitArgument = 5;
-
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        c = platform::lowerAscii(c);
-    return text;
-}
 
 // One step that waits for the printer's reply byte: the receive state, the reply marked as not
 // yet come, the bytes sent and the wait for the reply.
@@ -57,14 +51,6 @@ std::string nextBlock(int16_t file) {
     return block;
 }
 
-bool pauseUnlessAborted(int64_t ms) {
-    const platform::Clock& clock = platform::clock();
-    const int64_t end = clock.nowMs() + ms;
-    for (int64_t now = clock.nowMs(); now < end && !Abort; now = clock.nowMs())
-        platform::dispatcher().waitFor(end - now, [] { return Abort; });
-    return !Abort;
-}
-
 } // namespace
 
 void DownloadFlash(const std::string& line) {
@@ -82,8 +68,8 @@ void DownloadFlash(const std::string& line) {
             name = GetScriptParameters(1, true, line);
             GetFinalPath(name);
         }
-        shownName = lowerCase(GetFileName(name));
-        if (lowerCase(name.size() > 3 ? name.substr(name.size() - 3) : name) != "bin") {
+        shownName = platform::lowerAscii(GetFileName(name));
+        if (platform::lowerAscii(name.size() > 3 ? name.substr(name.size() - 3) : name) != "bin") {
             Display("Invalid file type.  Download aborted");
             Abort = true;
             return;
@@ -120,7 +106,7 @@ void DownloadFlash(const std::string& line) {
             case 1:
                 toolProcedures().CheckPort();
                 toolProcedures().PortReady(std::string("\x1B\x5B\x7D", 3));
-                if (!pauseUnlessAborted(kModePauseMs)) {
+                if (!PauseUnlessAborted(kModePauseMs)) {
                     closeImage();
                     PortBusy = false;
                     return;

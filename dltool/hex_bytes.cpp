@@ -1,10 +1,12 @@
 #include "dltool/hex_bytes.h"
 
-#include "dltool/command_parameters.h"
+#include <algorithm>
+
 #include "dltool/data_lines.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
 #include "dltool/trapped_error.h"
+#include "platform/dispatcher.h"
 
 namespace {
 
@@ -18,44 +20,75 @@ int hexDigitValue(char c) {
     return -1;
 }
 
-// The value of one or two hex digits; false for any other text.
-bool pairValue(const std::string& pair, uint8_t& value) {
-    if (pair.empty() || pair.size() > 2)
-        return false;
+bool isControl(char c) { return static_cast<unsigned char>(c) < 32; }
+
+// The value of one or two hex digits.
+HexTextFault pairValue(std::string_view pair, uint8_t& value) {
+    while (!pair.empty() && isControl(pair.back()))
+        pair.remove_suffix(1);
+    if (pair.size() > 2)
+        return HexTextFault::FieldTooLong;
+    if (pair.empty())
+        return HexTextFault::NotHex;
     int result = 0;
     for (char c : pair) {
         const int digit = hexDigitValue(c);
         if (digit < 0)
-            return false;
+            return HexTextFault::NotHex;
         result = result * 16 + digit;
     }
     value = static_cast<uint8_t>(result);
-    return true;
+    return HexTextFault::None;
+}
+
+// Fails the line: shows why and sets Abort.
+bool refused(HexTextFault fault, std::string& bytes) {
+    if (fault == HexTextFault::FieldTooLong)
+        Display("Invalid Hex Input");
+    else if (fault == HexTextFault::NotHex)
+        Display("Invalid Hex format");
+    Abort = true;
+    bytes.clear();
+    return false;
 }
 
 } // namespace
 
-bool convertHexText(const std::string& text, std::string& bytes) {
+HexTextFault parseHexText(std::string_view text, std::string& bytes, const std::function<bool()>& pace) {
     bytes.clear();
-    for (int16_t i = 1;; ++i) {
-        const std::string field = GetScriptParameters(i, false, text);
-        if (field.empty())
-            return true;
-        if (field.size() > 2) {
-            Display("Invalid Hex Input");
-            Abort = true;
-            bytes.clear();
-            return false;
-        }
+    size_t fields = 0;
+    size_t start = text.find_first_not_of(' ');
+    while (start != std::string_view::npos) {
+        const size_t end = std::min(text.find(' ', start), text.size());
         uint8_t value = 0;
-        if (!pairValue(field, value)) {
-            Display("Invalid Hex format");
-            Abort = true;
-            bytes.clear();
-            return false;
-        }
+        if (const HexTextFault fault = pairValue(text.substr(start, end - start), value);
+            fault != HexTextFault::None)
+            return fault;
         bytes += static_cast<char>(value);
+        if (pace && ++fields % kHexFieldsPerPace == 0 && !pace())
+            return HexTextFault::Stopped;
+        start = text.find_first_not_of(' ', end);
     }
+    return HexTextFault::None;
+}
+
+bool convertHexText(const std::string& text, std::string& bytes) {
+    // A long line keeps the window alive while it converts; Cancel pressed meanwhile stops it.
+    const auto yield = [alreadyAborted = Abort] {
+        platform::dispatcher().pump();
+        return alreadyAborted || !Abort;
+    };
+    const HexTextFault fault = parseHexText(text, bytes, yield);
+    return fault == HexTextFault::None || refused(fault, bytes);
+}
+
+bool StatusReplyMatches(const std::string& expected, const std::string& received) {
+    std::string expectedBytes;
+    std::string receivedBytes;
+    if (parseHexText(expected, expectedBytes) == HexTextFault::None &&
+        parseHexText(received, receivedBytes) == HexTextFault::None)
+        return expectedBytes == receivedBytes;
+    return expected == received;
 }
 
 std::string ConvertHexData(const std::string& text) {
@@ -73,7 +106,7 @@ std::string ConvertHexData(const std::string& text) {
 
 uint8_t HexToByte(const std::string& pair) {
     uint8_t value = 0;
-    if (pairValue(pair, value))
+    if (pairValue(pair, value) == HexTextFault::None)
         return value;
     Display("Invalid Hex format");
     Abort = true;

@@ -7,8 +7,9 @@
 #include "dltool/data_lines.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
-#include "dltool/dl_windows.h"
+#include "dltool/hex_bytes.h"
 #include "dltool/receive_handler.h"
+#include "dltool/response_box.h"
 #include "dltool/timeout_test.h"
 #include "dltool/trapped_error.h"
 #include "dltool/usb_port_object.h"
@@ -49,11 +50,6 @@ bool armSingleByteRead(PortInterface& p) {
     return p.ReadComm(STOP_R_NUM);
 }
 
-void clearResponseBox() {
-    if (MainForm)
-        MainForm->SetTxtResponse("");
-}
-
 } // namespace
 
 void PortReady(const std::string& data) {
@@ -84,7 +80,7 @@ void PortReady(const std::string& data) {
 
 void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
     try {
-        clearResponseBox();
+        ClearResponseBox();
         StatusReceived.clear();
         ReceiveState = kReceiveCollectText;
         if (count < 0 || count > 255)
@@ -127,7 +123,7 @@ void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
         }
         StopTimeoutTest();
         RemoveSpaces(false, StatusReceived);
-        if (checkStatus && StatusReceived != StatusExpected) {
+        if (checkStatus && !StatusReplyMatches(StatusExpected, StatusReceived)) {
             ErrorKind = kResultStatusMismatch;
             Display("Status Error:");
             Display("Expected - " + StatusExpected);
@@ -147,6 +143,7 @@ void GetAndProcessRead(int16_t index) {
         const std::string data = UsbPortAt(index)->GetReadData();
         for (char c : data)
             ProcessReceivedChars(std::string(1, c));
+        ShowResponseBox();
     } catch (...) {
         Display(trappedErrorLine("ModCommon, GetAndProcessRead Error", "  "));
         Abort = true;

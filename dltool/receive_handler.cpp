@@ -4,8 +4,8 @@
 
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
-#include "dltool/dl_windows.h"
 #include "dltool/file_handler.h"
+#include "dltool/response_box.h"
 #include "dltool/trapped_error.h"
 #include "platform/clock.h"
 
@@ -28,16 +28,14 @@ void collect(unsigned char c) {
     else
         shown = hexDigits(c, true) + " ";
     StatusReceived += shown;
-    std::string box = MainForm ? MainForm->txtResponse() + shown : StatusReceived;
+    ResponseText += shown;
     if (CaptureOn)
         downloadFiles().write(CaptureFileNum, DisplayMode == 1 ? shown : std::string(1, static_cast<char>(c)));
-    if (DisplayMode == 3 && box.size() > kDataModeBoxLimit) {
-        box.clear();
+    if (DisplayMode == 3 && ResponseText.size() > kDataModeBoxLimit) {
+        ClearResponseText();
         StatusReceived.clear();
         ResponseLine.clear();
     }
-    if (MainForm)
-        MainForm->SetTxtResponse(box);
 }
 
 } // namespace

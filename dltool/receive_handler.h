@@ -3,7 +3,8 @@
 
 // Handles one received byte (a one-character text) by ReceiveState:
 //   2 to 5  the flash download's reply steps: the byte is kept in ReplyByte;
-//   10      the byte is shown in the response box and collected in StatusReceived, as text
+//   10      the byte is added to the response box's text (ResponseText, shown by the caller
+//           once per block) and to StatusReceived, as text
 //           (DisplayMode 1: control bytes as " (hex) "), or as two hex digits and a blank
 //           (modes 2 and 3; mode 3 empties both once the box holds more than 29 characters);
 //           while a data wait runs it moves DataWaitDeadline to now + DataWaitPeriod, and while

@@ -2,6 +2,7 @@
 
 #include "dltool/dl_globals.h"
 #include "dltool/dl_windows.h"
+#include "dltool/port_open_reason.h"
 #include "dltool/usb_port_object.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
@@ -77,9 +78,11 @@ bool AddDevice(const std::string& portLine, int16_t index) {
 
 bool OpenPort(const std::string& portLine, int16_t index) {
     try {
-        if (OpenUsb(deviceKey(portLine), index))
+        const std::string key = deviceKey(portLine);
+        if (OpenUsb(key, index))
             return true;
-        PortErrText = "Port:" + std::to_string(index) + ".  " + kUnknownDeviceType;
+        PortErrText = "Port:" + std::to_string(index) + ".  " + kUnknownDeviceType + " - " +
+                      PortOpenReason(key, UsbPortAt(index)->LastError());
         return false;
     } catch (...) {
         PortErrText = platform::trappedErrorText("modComm OpenPort Error ");

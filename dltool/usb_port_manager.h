@@ -21,7 +21,7 @@ void OffToOn(int16_t index);
 bool AddDevice(const std::string& portLine, int16_t index);
 
 // Opens the object at `index` through the interface the line's key chooses; on failure
-// PortErrText is "Port:<index>.  Unknown Device Type".
+// PortErrText is "Port:<index>.  Unknown Device Type - " and the reason (port_open_reason.h).
 bool OpenPort(const std::string& portLine, int16_t index);
 
 // Closes the USB port of the line (a running read ended with STOP_R_FORCE); "Unknown Device

@@ -9,6 +9,7 @@
 #include "dltool/dl_globals.h"
 #include "dltool/dl_windows.h"
 #include "dltool/file_handler.h"
+#include "dltool/response_box.h"
 #include "dltool/trapped_error.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
@@ -19,11 +20,8 @@ namespace {
 // The file name of SETU FILO and FILK: the line from character 11 on.
 std::string fileNameOf(const std::string& line) { return line.size() > 10 ? line.substr(10) : ""; }
 
-std::string responseText() { return MainForm ? MainForm->txtResponse() : StatusReceived; }
-
 void clearResponse() {
-    if (MainForm)
-        MainForm->SetTxtResponse("");
+    ClearResponseBox();
     StatusReceived.clear();
 }
 
@@ -98,7 +96,7 @@ void statusCommand(const std::string& sub) {
             list.Refresh();
         }
     } else if (sub == "VIEW") {
-        Display(responseText());
+        Display(ResponseText);
         clearResponse();
     } else {
         Display("Warning:  Unknown Utility Status Command");
@@ -130,7 +128,7 @@ void ProcessUtilityCommand(const std::string& line, int16_t fileNumber) {
             if (sub == "CLEA")
                 clearResponse();
             else if (sub == "PRIN")
-                ProcessMixedTextLine(responseText());
+                ProcessMixedTextLine(ResponseText);
         } else if (keyword == "STAT") {
             errorText = "Utility STAT Command Error.";
             statusCommand(sub);

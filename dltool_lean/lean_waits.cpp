@@ -4,8 +4,9 @@
 #include "dltool/data_lines.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
-#include "dltool/dl_windows.h"
+#include "dltool/hex_bytes.h"
 #include "dltool/port_waits.h"
+#include "dltool/response_box.h"
 #include "dltool/trapped_error.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
@@ -23,8 +24,7 @@ constexpr int64_t kPassMs = 100;
 
 void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
     try {
-        if (MainForm)
-            MainForm->SetTxtResponse("");
+        ClearResponseBox();
         StatusReceived.clear();
         ReceiveState = kReceiveCollectText;
         if (count < 0 || count > 255)
@@ -37,7 +37,7 @@ void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
         if (Abort)
             return;
         RemoveSpaces(false, StatusReceived);
-        if (checkStatus && StatusReceived != StatusExpected) {
+        if (checkStatus && !StatusReplyMatches(StatusExpected, StatusReceived)) {
             ErrorKind = kResultStatusMismatch;
             Display("Status Error:");
             Display("Expected - " + StatusExpected);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dltool/active_run.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
 #include "dltool/trapped_error.h"
@@ -9,10 +10,9 @@
 
 void SendUsbReset() {
     try {
-        if (PortBusy) {
-            Display("Port active, send aborted");
+        if (RefuseWhileBusy())
             return;
-        }
+        const ActiveRun run;
         if (ConnectionMode != "USB")
             return;
         Display("Opening USB Port");

@@ -11,6 +11,12 @@ inline char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+inline std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        c = lowerAscii(c);
+    return text;
+}
+
 inline std::string upperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z')

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "dltool/dl_globals.h"
@@ -145,6 +146,8 @@ void frmMain::buildControls() {
 
     Label3 = label("Label3", "Response");
     txtResponseBox = named<QPlainTextEdit>("txtResponse");
+    // The box shows what was received; its text is kept by the core.
+    txtResponseBox->setReadOnly(true);
     btnClearResponse = button("btnClearResponse", "Clear");
 
     fraStatus = frame("fraStatus", "Status");
@@ -240,9 +243,12 @@ void frmMain::DisableButton(const std::string& controlName) {
         control->setEnabled(false);
 }
 
-std::string frmMain::txtResponse() const { return bytes(txtResponseBox->toPlainText()); }
-
 void frmMain::SetTxtResponse(const std::string& text) { txtResponseBox->setPlainText(latin1(text)); }
+
+void frmMain::AppendTxtResponse(const std::string& text) {
+    txtResponseBox->moveCursor(QTextCursor::End);
+    txtResponseBox->insertPlainText(latin1(text));
+}
 
 void frmMain::UpdatePortDisp() {
     try {

@@ -95,8 +95,8 @@ public:
     StatusList& lstUtilityStatus() override { return statusList_; }
     void Minimize() override;
     void DisableButton(const std::string& controlName) override;
-    std::string txtResponse() const override;
     void SetTxtResponse(const std::string& text) override;
+    void AppendTxtResponse(const std::string& text) override;
     void UpdatePortDisp() override;
     void InitializeTimerCount() override;
     void SetMousePointer(int pointer) override;

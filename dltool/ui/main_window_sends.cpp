@@ -6,9 +6,9 @@
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include "dltool/active_run.h"
 #include "dltool/command_file.h"
 #include "dltool/data_lines.h"
 #include "dltool/display.h"
@@ -17,6 +17,7 @@
 #include "dltool/flash_download.h"
 #include "dltool/printer_reset.h"
 #include "dltool/registry_settings.h"
+#include "dltool/response_box.h"
 #include "dltool/timeout_test.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr const char* kPortActive = "Port active, send aborted";
 constexpr const char* kPortText = "USB, PRINTER CLASS";
 constexpr int16_t kPort = 1;
 
@@ -72,15 +72,9 @@ int16_t graphicsKind(const std::string& lowerName) {
     return 0;
 }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Fresh receive state for a send; the send is marked running.
-void startSend(QPlainTextEdit& responseBox) {
-    responseBox.clear();
+void startSend() {
+    ClearResponseBox();
     StatusReceived.clear();
     ReceiveState = kReceiveCollectText;
     toolProcedures().CheckPort();
@@ -100,13 +94,12 @@ void frmMain::btnSend_Click() {
         Display("Please Select Port");
         return;
     }
-    if (PortBusy) {
-        Display(kPortActive);
+    if (RefuseWhileBusy())
         return;
-    }
+    const ActiveRun run;
     std::string stage = "Initialize Communication Error";
     try {
-        startSend(*txtResponseBox);
+        startSend();
         const std::string from = bytes(txtFrom->text());
         if (optScript->isChecked()) {
             stage = "Script section Error";
@@ -126,7 +119,7 @@ void frmMain::btnSend_Click() {
             stage = "Logo section Error";
             FileActive = false;
             DownloadMode = 2;
-            const std::string name = lowerAscii(from);
+            const std::string name = platform::lowerAscii(from);
             if (const int16_t kind = graphicsKind(name); kind != 0)
                 DownloadGraphicsFile(kind, name);
             else
@@ -159,12 +152,11 @@ void frmMain::btnSendInput_Click() {
         Display("Please Select Port");
         return;
     }
-    if (PortBusy) {
-        Display(kPortActive);
+    if (RefuseWhileBusy())
         return;
-    }
+    const ActiveRun run;
     try {
-        startSend(*txtResponseBox);
+        startSend();
         const std::string data = bytes(txtFromInput->text());
         if (const int32_t count = countIn(*txtKInCount); count != 0)
             toolProcedures().WaitForResponse(data, count, false);
@@ -180,12 +172,17 @@ void frmMain::btnSendInput_Click() {
 
 void frmMain::btnCancel_Click() { Abort = true; }
 
-void frmMain::btnReset_Click() { ResetPrinter(); }
+void frmMain::btnReset_Click() {
+    if (RefuseWhileBusy())
+        return;
+    const ActiveRun run;
+    ResetPrinter();
+}
 
 void frmMain::btnClearResponse_Click() {
     txtFromInput->clear();
     txtKInCount->setText(QStringLiteral("0"));
-    txtResponseBox->clear();
+    ClearResponseBox();
     StatusReceived.clear();
 }
 
@@ -226,6 +223,8 @@ void frmMain::lblPort_DblClick() {
 }
 
 void frmMain::lstCommands_Click() {
+    if (RefuseWhileBusy())
+        return;
     try {
         const int item = lstCommands->currentRow();
         if (item < 0 || item >= kCommandTableRows)

@@ -2,11 +2,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
+#include "dltool/active_run.h"
 #include "dltool/data_lines.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
+#include "dltool/response_box.h"
 #include "dltool/timeout_test.h"
 #include "dltool/trapped_error.h"
 #include "dltool/ui/latin1.h"
@@ -60,12 +61,11 @@ void frmMainLean::btnSendInput_Click() {
         Display("Please Select Port");
         return;
     }
-    if (PortBusy) {
-        Display("Port active, send aborted");
+    if (RefuseWhileBusy())
         return;
-    }
+    const ActiveRun run;
     try {
-        txtResponseBox->clear();
+        ClearResponseBox();
         StatusReceived.clear();
         ReceiveState = kReceiveCollectText;
         InitEventFlags();

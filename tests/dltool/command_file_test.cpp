@@ -30,21 +30,22 @@ TEST_F(CommandFile, HeadersSkipsAndCleaningDecideWhatIsSent) {
         "[HEXADECIMAL] 1D 43",
         "[XYZ] 1D 44",               // unknown: the last section stays in force
         "[HEX]1D 45",
-        "[TEXT]",
+        "[TEXT]",                    // a header alone is an empty line: a text line sends its 0A
         " indented",
         "",
         "[MESSAGE] hello world",
+        "[MESSAGE]",                 // and an empty message shows as two blanks
         "[HEX",
     });
     EXPECT_EQ(usb.writes(), (std::vector<std::string>{"\x1D\x49", "\x1D\x4A", "\x1D\x43", "\x1D\x44",
-                                                      "\x1D\x45", " indented\n", "\n"}));
+                                                      "\x1D\x45", "\n", " indented\n", "\n"}));
     EXPECT_EQ(statusLines(), (std::vector<std::string>{"Warning:  Unknown line in Command File", "1D 41",
-                                                       "Unknown Section", "hello world",
+                                                       "Unknown Section", "hello world", "  ",
                                                        "Invalid Section Name"}));
     EXPECT_FALSE(Abort);
     EXPECT_FALSE(PortBusy);
     EXPECT_FALSE(FileActive);
-    EXPECT_EQ(ScriptLine, 14);
+    EXPECT_EQ(ScriptLine, 15);
     const std::string record = statusRecords();
     EXPECT_TRUE(holds(record, "File:                main.txt\r\n"));
     EXPECT_TRUE(holds(record, "Status:              Download OK\r\n4.   Status Record Complete.\r\n"));
@@ -122,6 +123,17 @@ TEST_F(CommandFile, NestedFilesResumeTheirOwnFileLineAndSection) {
     EXPECT_TRUE(holds(records, "File:                sub.txt\r\nStatus:              Download OK\r\n"));
     EXPECT_TRUE(holds(records, "File:                main.txt\r\nStatus:              Download Fail\r\n"
                                "Error:               Other\r\nScript Line:         5\r\n"));
+}
+
+TEST_F(CommandFile, ANestedFileEndsWithoutEndingTheOuterRunsBusyState) {
+    writeScript("sub2.txt", {"[HEX] 04"});
+    bool busyAfterNestedFile = false;
+    // Runs at the first yield: the delay after the nested file.
+    time.dispatcher->post([&busyAfterNestedFile] { busyAfterNestedFile = PortBusy; });
+    runScript({"[CON] sub2.txt", "[DEL] 5", "[HEX] 02"});
+    EXPECT_TRUE(busyAfterNestedFile);
+    EXPECT_FALSE(PortBusy);
+    EXPECT_EQ(usb.writes(), (std::vector<std::string>{"\x04", "\x02"}));
 }
 
 TEST_F(CommandFile, NestingStopsWithAMessageWhereNoFileCanWaitAnyMore) {

@@ -39,6 +39,12 @@ TEST_F(CommandHandlers, StatusLinesCompareTheReplyWithTheExpectedOne) {
     EXPECT_TRUE(statusRecords().find("Status Expected:     06 10\r\nStatus Received:     06 11\r\n") !=
                 std::string::npos);
 
+    // The reply is compared as bytes: lower-case hex matches.
+    reply({"\x16\x0A"});
+    runScript({"[EXP] 16 0a", "[STA] ON 10 04 01"});
+    EXPECT_FALSE(Abort) << statusLines().back();
+    EXPECT_EQ(StatusReceived, "16 0A");
+
     // Without ON the reply is taken but not compared; another word stops the run silently.
     reply({"\x06\x11"});
     runScript({"[EXP] 06 10", "[STA] OFF 10 04 01"});
@@ -79,6 +85,8 @@ TEST_F(CommandHandlers, DataRequestsGoToTheDataFile) {
     runScript({"[GET] 1D 49 41"});
     EXPECT_EQ(sent(), "\x1D\x49\x41");
     EXPECT_EQ(mainWindow.response, "56 31 2E 32 ");
+    // The box is emptied once and shown once per received block.
+    EXPECT_EQ(mainWindow.responseShows, 3);
     const std::string data = testsupport::TempFolder::read(home.file("data.txt"));
     EXPECT_NE(data.find(", IdAll, 1D 49 41, 56 31 2E 32 \r\n"), std::string::npos) << data;
     EXPECT_FALSE(DataWaitOn);

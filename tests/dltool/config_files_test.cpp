@@ -68,7 +68,7 @@ TEST_F(ConfigFilesTest, AppliesTheStartupKeys) {
     EXPECT_EQ(RootDrive, "e");
     EXPECT_EQ(StatusFile, "C:\\logs\\status.txt");
     EXPECT_TRUE(StatusRecordOn);
-    EXPECT_EQ(DataFile, "C:\\DATA.TXT");
+    EXPECT_EQ(DataFile, "c:\\data.txt");
     EXPECT_EQ(ForeignDrive, "F");
     EXPECT_TRUE(SkipLocal);
     EXPECT_TRUE(UseOwnPortSettings);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dltool/data_lines.h"
+#include "dltool/hex_bytes.h"
 #include "tests/dltool/usb_printer_fixture.h"
 
 namespace {
@@ -65,6 +66,60 @@ TEST_F(DataLines, HexToByteTakesOneOrTwoDigitsOfEitherCase) {
     }
     EXPECT_TRUE(shown("Invalid Hex format"));
     EXPECT_EQ(ConvertHexData("1b 40 0"), std::string("\x1B\x40\x00", 3));
+}
+
+TEST_F(DataLines, HexTextConvertsInOnePassWithoutAFieldLimit) {
+    // Beyond 32,767 fields too; a long line yields to the window while it converts.
+    std::string line;
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) {
+        line += "0123456789abcdef"[i % 16];
+        line += "0123456789ABCDEF"[(i / 16) % 16];
+        line += ' ';
+        bytes += static_cast<char>((i % 16) * 16 + (i / 16) % 16);
+    }
+    int posted = 0;
+    for (int i = 0; i < 3; ++i)
+        time.dispatcher->post([&posted] { ++posted; });
+    ProcessDataLine(line);
+    ASSERT_EQ(usb.writes().size(), 1u);
+    EXPECT_EQ(usb.writes().back(), bytes);
+    EXPECT_EQ(posted, 3);
+    EXPECT_FALSE(Abort);
+
+    // Cancel pressed while a long line converts sends nothing of it.
+    time.dispatcher->post([] { Abort = true; });
+    ProcessDataLine(line);
+    EXPECT_EQ(usb.writes().size(), 1u);
+    EXPECT_TRUE(Abort);
+}
+
+TEST(HexText, FaultsAndStatusReplies) {
+    const struct {
+        std::string text;
+        HexTextFault fault;
+        std::string bytes;
+    } cases[] = {
+        {"  1d   4F ", HexTextFault::None, "\x1D\x4F"},
+        {"", HexTextFault::None, ""},
+        {"1D\t 4F\r", HexTextFault::None, "\x1D\x4F"},
+        {"1D 123 4F", HexTextFault::FieldTooLong, "\x1D"},
+        {"1D 4G", HexTextFault::NotHex, "\x1D"},
+        {"1D \t 4F", HexTextFault::NotHex, "\x1D"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        EXPECT_EQ(parseHexText(c.text, bytes), c.fault) << c.text;
+        EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
+
+    EXPECT_TRUE(StatusReplyMatches("16 0a", "16 0A"));
+    EXPECT_TRUE(StatusReplyMatches("16 A", "16 0A"));
+    EXPECT_FALSE(StatusReplyMatches("16 0B", "16 0A"));
+    EXPECT_FALSE(StatusReplyMatches("16", "16 0A"));
+    // Text that is not hex is compared as it stands.
+    EXPECT_TRUE(StatusReplyMatches("A (D) ", "A (D) "));
+    EXPECT_FALSE(StatusReplyMatches("a (D) ", "A (D) "));
 }
 
 } // namespace

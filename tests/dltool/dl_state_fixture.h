@@ -56,7 +56,7 @@ inline void resetSharedState() {
     ResponsePending = ResponseDone = FlashReplyWait = false;
     FlashState = 4;
     DisplayMode = 2;
-    ResponseLine = "";
+    ResponseLine = ResponseText = "";
     GfxFileSize = GfxBlockSize = 0;
     SectorCount = SectorNow = 0;
     FlashAddress = 0;
@@ -68,8 +68,14 @@ public:
     StatusList& lstUtilityStatus() override { return status; }
     void Minimize() override { minimized = true; }
     void DisableButton(const std::string& controlName) override { disabled.push_back(controlName); }
-    std::string txtResponse() const override { return response; }
-    void SetTxtResponse(const std::string& text) override { response = text; }
+    void SetTxtResponse(const std::string& text) override {
+        response = text;
+        ++responseShows;
+    }
+    void AppendTxtResponse(const std::string& text) override {
+        response += text;
+        ++responseShows;
+    }
     void UpdatePortDisp() override { portLabels.push_back(PortSetting); }
     void InitializeTimerCount() override { ++timerRestarts; }
     void SetMousePointer(int pointer) override { mousePointers.push_back(pointer); }
@@ -79,6 +85,7 @@ public:
     bool minimized = false;
     std::vector<std::string> disabled;
     std::string response;
+    int responseShows = 0;
     std::vector<std::string> portLabels; // PortSetting at each UpdatePortDisp
     int timerRestarts = 0;
     std::vector<int> mousePointers;

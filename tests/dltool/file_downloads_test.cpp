@@ -129,6 +129,12 @@ TEST_F(FileDownloads, FinalPathsTakeTheActiveFolderAndDrive) {
         {"C:\\s\\main.txt", "", "E", "", "f.bin", "E:\\s\\f.bin"},
         {"C:\\s\\main.txt", "", "E:", "\\\\srv\\share", "\\\\srv\\share\\f.bin", "E:\\f.bin"},
         {"C:\\s\\main.txt", "", "E", "\\\\longer than the name", "\\\\x", "E"},
+        // A command file run by an absolute host path names files as the host does.
+        {"/home/me/jobs/job5.txt", "", "", "", "sub.txt", "/home/me/jobs/sub.txt"},
+        {"/home/me/jobs/job5.txt", "", "", "", "/data/logo.bin", "/data/logo.bin"},
+        {"/home/me/jobs/job5.txt", "", "E", "", "/data/logo.bin", "/data/logo.bin"},
+        {"/home/me/jobs/job5.txt", "/srv/load", "E", "", "C:\\old\\f.bin", "/srv/load/f.bin"},
+        {"C:\\s\\main.txt", "", "", "", "/data/logo.bin", "/data/logo.bin"},
     };
     for (const Case& c : cases) {
         ScriptPath = c.scriptPath;

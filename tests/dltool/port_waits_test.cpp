@@ -126,13 +126,13 @@ TEST_F(PortWaits, ReceivedBytesShowByDisplayMode) {
         {3, std::string(10, '\x01'), ""}, // the box is emptied past 29 characters
     };
     for (const Case& c : cases) {
-        mainWindow.response.clear();
+        ResponseText.clear();
         StatusReceived.clear();
         DisplayMode = c.mode;
         ReceiveState = kReceiveCollectText;
         for (char byte : c.bytes)
             ProcessReceivedChars(std::string(1, byte));
-        EXPECT_EQ(mainWindow.response, c.shown) << c.mode;
+        EXPECT_EQ(ResponseText, c.shown) << c.mode;
         EXPECT_EQ(StatusReceived, c.shown) << c.mode;
     }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
+#include "dltool/port_open_reason.h"
 #include "dltool/usb_port_manager.h"
 #include "tests/dltool/usb_printer_fixture.h"
 
@@ -14,13 +18,47 @@ TEST_F(UsbPortManager, StartUpAddsAndOpensThePrinterClassPort) {
     EXPECT_EQ(PortSetting, "USB, PRINTER CLASS, ON");
 }
 
-TEST_F(UsbPortManager, APortThatDoesNotOpenTurnsItsLineOff) {
+TEST_F(UsbPortManager, APortThatDoesNotOpenTurnsItsLineOffAndSaysWhy) {
+    // The printer-class node is there and opens: the reason is the port's own.
+    home.write("devices.ini", "[Devices]\r\nUSBLP=" + home.write("lp0", "") + "\r\n");
     dltest::clearUsbPorts();
     usb.failOpen(std::string(kDevicePath) + "\\PIPE01", 5);
     EXPECT_FALSE(dlcomm::ConfigureDevices());
     EXPECT_EQ(PortSetting, "USB, PRINTER CLASS, OFF");
-    EXPECT_EQ(PortErrText, "Port:1.  Unknown Device Type");
+    EXPECT_EQ(PortErrText, "Port:1.  Unknown Device Type - Invalid Write Handle Error: 5");
     EXPECT_EQ(mainWindow.portLabels, std::vector<std::string>{"USB, PRINTER CLASS, OFF"});
+}
+
+TEST_F(UsbPortManager, AnOpenThatFailsNamesTheNodeAndWhatToDo) {
+    // Every open, at start-up and after each reset, says why it failed.
+    const std::string pattern = home.file("lp*");
+    home.write("devices.ini", "[Devices]\r\nUSBLP=" + pattern + "\r\n");
+    usb.failOpen(std::string(kDevicePath) + "\\PIPE01", 2);
+    EXPECT_FALSE(dlcomm::OpenPort("USB, P", 1));
+    EXPECT_EQ(PortErrText,
+              "Port:1.  Unknown Device Type - no printer at " + pattern + ": is it switched on and plugged in?");
+
+    std::filesystem::create_directory(home.file("lp0"));
+    EXPECT_FALSE(dlcomm::OpenPort("USB, P", 1));
+    EXPECT_EQ(PortErrText, "Port:1.  Unknown Device Type - Is a directory on " + home.file("lp0"));
+}
+
+TEST(PortOpenReason, ARefusedNodeIsExplainedByItsError) {
+    const struct {
+        int errnoValue;
+        std::string group;
+        std::string text;
+    } cases[] = {
+        {EACCES, "lp", "permission denied on /dev/usb/lp0: join the lp group"},
+        {EPERM, "", "permission denied on /dev/usb/lp0: this user needs read and write access to it"},
+        {EACCES, "root", "permission denied on /dev/usb/lp0: this user needs read and write access to it"},
+        {EBUSY, "lp", "/dev/usb/lp0 is in use by another program"},
+        {ENODEV, "lp", "no printer behind /dev/usb/lp0: is it switched on and plugged in?"},
+        {EIO, "lp", "Input/output error on /dev/usb/lp0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NodeRefusalText("/dev/usb/lp0", c.errnoValue, c.group), c.text) << c.errnoValue;
+    EXPECT_EQ(PortOpenReason("USB, N", "EnumDevError: 259"), "EnumDevError: 259");
 }
 
 TEST_F(UsbPortManager, ALineThatIsOffIsAddedButNotOpened) {

@@ -209,10 +209,15 @@ TEST_F(StartUp, AutomaticModeWithoutAFileWritesItsRecordAndEnds) {
 }
 
 TEST_F(StartUp, APortThatDoesNotOpenIsShownOffWithItsReason) {
-    usb.failOpen(std::string(kDevicePath) + "\\PIPE01", 5);
+    write("devices.ini", {"[Devices]", "USBLP=" + home.file("lp*")});
+    usb.failOpen(std::string(kDevicePath) + "\\PIPE01", 2);
     frmMain& window = load();
     EXPECT_EQ(window.PortCaption(), "USB, PRINTER CLASS, OFF");
-    EXPECT_EQ(statusLines(), std::vector<std::string>{"Port:1.  Unknown Device Type"});
+    std::string shown;
+    for (const std::string& item : statusLines())
+        shown += item;
+    EXPECT_EQ(shown, "Port:1.  Unknown Device Type - no printer at " + home.file("lp*") +
+                         ": is it switched on and plugged in?");
     EXPECT_TRUE(exits.empty());
 }
 
