@@ -322,7 +322,7 @@ void frmMain::GetSetIndex(bool bSec, int16_t& giSecChannel) {
             return;
         }
         for (int row = 0; row < NumPorts && row < lstPorts->count(); ++row) {
-            if (platform::upperAscii(latin1Bytes(lstPorts->item(row)->text()).substr(0, 3)) == "SER") {
+            if (portKind(latin1Bytes(lstPorts->item(row)->text())) == PortKind::Server) {
                 giSecChannel = static_cast<int16_t>(row + 1);
                 return;
             }
