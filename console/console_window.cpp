@@ -267,9 +267,13 @@ frmKWAsianFont& frmMain::KwAsPage() {
     return *kwAsForm_;
 }
 
-int frmMain::PortListIndex() { return lstPorts->currentRow(); }
+int frmMain::PortListIndex() { return selectedPort() - 1; }
 
-void frmMain::SetPortListIndex(int index) { lstPorts->setCurrentRow(index); }
+void frmMain::SetPortListIndex(int index) {
+    lstPorts->setCurrentRow(index);
+    if (index < 0)
+        lstPorts->clearSelection();
+}
 
 void frmMain::Beep() { QApplication::beep(); }
 
@@ -293,8 +297,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int frmMain::selectedPort() const {
-    const int row = lstPorts->currentRow();
-    return row >= 0 && lstPorts->item(row)->isSelected() ? row + 1 : 0;
+    // The selected line, wherever the keyboard's current row is.
+    const QList<QListWidgetItem*> selected = lstPorts->selectedItems();
+    return selected.isEmpty() ? 0 : lstPorts->row(selected.first()) + 1;
 }
 
 void frmMain::fillPortList() {
@@ -305,9 +310,9 @@ void frmMain::fillPortList() {
 
 void frmMain::UpdatePortDisp() {
     try {
-        const int row = lstPorts->currentRow();
+        const int row = PortListIndex();
         fillPortList();
-        lstPorts->setCurrentRow(row < lstPorts->count() ? row : -1);
+        SetPortListIndex(row < lstPorts->count() ? row : -1);
     } catch (...) {
         // A redraw that fails leaves the list as it is.
     }

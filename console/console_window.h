@@ -63,7 +63,9 @@ public:
     explicit frmMain(std::function<void(int)> endProcess);
     ~frmMain() override;
 
-    // The selected port: the place of the selected line of lstPorts plus one; 0 when none.
+    // The selected port: the place of the selected line of lstPorts plus one; 0 when none. The
+    // one definition that the console, the scripts (PortListIndex), the KW pages and the
+    // read-out all use; the list's current row does not count unless it is selected.
     int selectedPort() const;
 
     // The console's send, from the controls as they stand.
@@ -88,7 +90,8 @@ public:
     frmKW& KwPage();
     frmKWAsianFont& KwAsPage();
 
-    // What scripts ask of the window: the port list's selection and the beep.
+    // What scripts ask of the window: the port list's selection (selectedPort() - 1; selecting
+    // a line makes it the current row as well) and the beep.
     int PortListIndex() override;
     void SetPortListIndex(int index) override;
     void Beep() override;

@@ -8,7 +8,7 @@
 #include "console/console_window.h"
 #include "console/latin1_text.h"
 
-int MainFormConsole::PortListIndex() { return form_.lstPorts->currentRow(); }
+int MainFormConsole::PortListIndex() { return form_.PortListIndex(); }
 
 void MainFormConsole::SetCommandsLeft(int twips) { form_.fraCommands->setLeft(twips); }
 
