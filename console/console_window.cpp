@@ -21,6 +21,7 @@
 #include "console/kw_window.h"
 #include "console/latin1_text.h"
 #include "console/main_form_console.h"
+#include "console/path_text.h"
 #include "console/startup_window.h"
 #include "console/twips.h"
 #include "imaging/tiff_lines.h"
@@ -200,7 +201,7 @@ void frmMain::Form_Load() {
     fraFunction->setLeft(ViewFrame::kHiddenLeft);
     btnMaintenance->setVisible(static_cast<bool>(consoleProcedures().ShowCommandListEditor));
     // The file lists start in the program folder; a folder sub-function performed next moves them.
-    const QString folder = QString::fromStdString(platform::Paths::programFolder());
+    const QString folder = pathText(platform::Paths::programFolder());
     drvSelect->reload(folder);
     DirSelect->setPath(folder);
     filSelect->setPath(DirSelect->path());
@@ -345,7 +346,7 @@ void frmMain::Send() {
     inputs.scriptFrameShown = fraScript->shown();
     inputs.command = latin1Bytes(cboCommand->currentText());
     inputs.countText = latin1Bytes(txtInCount->text());
-    inputs.fileName = latin1Bytes(txtFile->text());
+    inputs.fileName = pathBytes(txtFile->text());
     const std::optional<SentCommand> sent = ::Send(inputs);
     if (!sent || !CmdFromHistory)
         return;

@@ -7,6 +7,7 @@
 #include "console/auto_mode.h"
 #include "console/console_window.h"
 #include "console/engine_driver.h"
+#include "console/path_text.h"
 #include "platform/win_error.h"
 #include "portmgr/port_manager.h"
 #include "portmgr/port_table.h"
@@ -97,8 +98,7 @@ void frmStartup::runAutoMode() {
             main_->Form_Unload();
             return;
         }
-        main_->txtFile->setText(QString::fromLatin1(AutoModeText.data(),
-                                                    static_cast<qsizetype>(AutoModeText.size())));
+        main_->txtFile->setText(pathText(AutoModeText));
         main_->AutoToSendCmd();
     } catch (...) {
         // The tick ends; no script runs and the program goes on.

@@ -412,6 +412,30 @@ TEST_F(ConsolePanelTest, ADemoKeySendsItsScriptFromTheProgramFolder) {
     EXPECT_EQ(items(w.lstStatus).last(), QStringLiteral("Invalid Demo configuration file"));
 }
 
+TEST_F(ConsolePanelTest, AFilePickedInAFolderWithLettersBeyondAsciiIsSentByItsOwnPath) {
+    addPort(1);
+    const std::string script = home.write("scripts/K\xc3\xbc" "che/model.txt", "[TEX] Hello\n");
+    std::vector<std::string> scripts;
+    engineProcedures().RunScript = [&](int, bool, const std::string& name) {
+        if (!name.empty())
+            scripts.push_back(name);
+    };
+    frmMain& w = open();
+    w.btnSub[1]->click(); // the script folder
+    const QList<QListWidgetItem*> folder =
+        w.DirSelect->findItems(QString::fromUtf8("K\xc3\xbc" "che"), Qt::MatchExactly);
+    ASSERT_EQ(folder.size(), 1);
+    emit w.DirSelect->itemActivated(folder.first());
+    ASSERT_EQ(items(w.filSelect), QStringList{QStringLiteral("model.txt")});
+    w.filSelect->setCurrentRow(0);
+    w.filSelect_Click();
+    EXPECT_EQ(w.txtFile->text(), QString::fromUtf8(script));
+
+    w.btnSend->click();
+    EXPECT_EQ(statusText(), QString());
+    EXPECT_EQ(scripts, std::vector<std::string>{script});
+}
+
 TEST_F(ConsolePanelTest, AccessToSendCmdSendsWhatTheControlsHold) {
     auto port = addPort(1);
     std::vector<std::string> scripts;
