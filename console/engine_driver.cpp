@@ -13,6 +13,9 @@ namespace {
 bool engineHasWork() {
     for (int port = 1; port <= kMaxPorts; ++port) {
         const PortWorkEntry& w = PortWork[static_cast<size_t>(port)];
+        // A held port's work waits for the hold to end, which wakes the engine.
+        if (PortHeld(port))
+            continue;
         if (w.WritePending || w.ReadArmPending || w.ReadActive || w.FileDlActive ||
             w.FlashDlActive || w.BootDlActive || w.ImageDlActive || w.ScriptActive ||
             w.DelayPending || w.TimedReadOn || w.ConfigReadPending)

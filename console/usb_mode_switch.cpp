@@ -96,10 +96,10 @@ void fileObjectUnderLineKey(int port) {
 void SetPrinterUsbMode(UsbSwitchPage& page, UsbMode mode) {
     const ModeTexts& texts = textsFor(mode);
     try {
-        // As when the engine itself runs a window's handler: no pass until the switch is done,
-        // so that nothing else is written to the printer while it changes its interface.
-        const EngineHold hold;
+        // The engine stays off the port until the switch is done, so that nothing else is
+        // written to the printer while it changes its interface; the other ports go on.
         const int port = page.console.SelectedPort();
+        const PortHold hold(port);
         page.console.SetCommandsLeft(KwConsole::kCommandsOffWindow);
         if (deviceKey(PortCfg(port)) == texts.key) {
             page.show(texts.alreadyActive);
