@@ -67,6 +67,8 @@ void frmStartup::tmrStateMachine_Timer() {
     setScriptWindows(main_.get());
     engineProcedures().UnloadMainForm = [this] { main_->Form_Unload(); };
     main_->show();
+    if (!StartupErrText.empty())
+        DisplayLine(StartupErrText);
     if (!ok)
         DisplayLine(PortErrText);
     tmrMain.start();

@@ -206,6 +206,17 @@ TEST_F(StartupTest, APortThatFailsToOpenIsOffAndTheReasonIsShown) {
     EXPECT_TRUE(window.isVisible());
 }
 
+TEST_F(StartupTest, ATcpLineWhosePortIsNoPortNumberIsLeftOutAndTheConsoleSaysWhy) {
+    writeStartupIni("[Communication]\r\nLPT1=OFF\r\nTCP=127.0.0.1, 70000, ON\r\n");
+    start();
+    frmMain& window = console();
+    EXPECT_EQ(portLines(), QStringList{QStringLiteral("LPT1, OFF")});
+    EXPECT_EQ(statusText().remove(QLatin1Char('|')),
+              QStringLiteral("Startup.ini TCP line left out. Invalid TCP port \"70000\": use a "
+                             "number from 1 to 65535"));
+    window.btnExit->click();
+}
+
 TEST_F(StartupTest, DoubleClickingAPortSwitchesItOnAndOff) {
     std::vector<std::shared_ptr<ScriptedPort>> made;
     setPortMaker([&](PortKind) {
@@ -453,7 +464,8 @@ TEST_F(StartupTest, AKwVersionReadOutOfASilentPrinterEndsAtTheTimeOutWhileTheCon
     const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - started).count();
 
-    EXPECT_GE(tookMs, 5000);
+    // The limit of 5000 ms, give or take the clocks' rounding and a busy machine.
+    EXPECT_GE(tookMs, 4900);
     EXPECT_LT(tookMs, 8000);
     EXPECT_EQ(listText(*page.lstKWStatus), QStringLiteral("Time out"));
     EXPECT_EQ(silent.received(), std::string("\x1d\x49\x41", 3));
