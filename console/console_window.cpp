@@ -387,8 +387,19 @@ void frmMain::btnClearStatus_Click() {
 
 void frmMain::btnSetup_Click() {
     try {
+        // The setup window closes, deletes and makes port objects at their positions: it opens
+        // only while no port has work under way and no link is being recovered, and neither the
+        // engine nor the watchdog acts while it is open.
+        LinkWatchdog* watchdog = StartupForm ? &StartupForm->linkWatchdog() : nullptr;
+        for (int port = 1; port <= kMaxPorts; ++port) {
+            if (portWork(port).hasWork() || (watchdog && watchdog->RecoveryUnderWay(port))) {
+                DisplayLine("Port " + displayNumber(port) + " is active");
+                return;
+            }
+        }
         {
             const EngineHold hold;
+            const LinkWatchdogHold watchdogHold(watchdog);
             frmSetup setup(this);
             setup.exec();
         }

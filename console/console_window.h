@@ -104,8 +104,9 @@ public:
     void btnCancel_Click();
     void btnReset_Click();
     void btnClearStatus_Click();
-    // Shows the port setup window modally, the engine held meanwhile, and then lists the port
-    // table again with its first line selected.
+    // Shows the port setup window modally, the engine and the link watchdog held meanwhile, and
+    // then lists the port table again with its first line selected. While any port has work
+    // under way or its link is being recovered, the window does not open ("Port  n is active").
     void btnSetup_Click();
     void btnClearResponse_Click();
     void Command14_Click();

@@ -60,8 +60,17 @@ void LinkWatchdog::InitializeTimeout(int port, int32_t ms) {
     watch.armed = true;
 }
 
+bool LinkWatchdog::RecoveryUnderWay(int port) const {
+    if (!isPortNumber(port))
+        return false;
+    const PortWatch& watch = watch_[static_cast<size_t>(port)];
+    return watch.armed || watch.closeStage || watch.reopenStage;
+}
+
 bool LinkWatchdog::ServiceDuePorts() {
     bool served = false;
+    if (held_)
+        return served;
     for (int port = 1; port <= kMaxPorts; ++port) {
         PortWatch& watch = watch_[static_cast<size_t>(port)];
         if (!watch.armed || now() < watch.deadline)

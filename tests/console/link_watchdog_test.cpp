@@ -223,6 +223,27 @@ TEST_F(LinkWatchdogTest, ASecondArmingBeforeTheCloseOnlyMovesTheDeadline) {
     EXPECT_EQ(port.calls, (std::vector<std::string>{"CloseComm", "OpenComm COM1", "ConfigureComm"}));
 }
 
+TEST_F(LinkWatchdogTest, AHeldWatchdogRunsNoStepAndCatchesUpWhenReleased) {
+    configure({"COM1=115200, DTR, ON"});
+    ScriptedPort& port = portAt(1);
+    port.calls.clear();
+    EXPECT_FALSE(watchdog.RecoveryUnderWay(1));
+    watchdog.InitializeTimeout(1, 800);
+    EXPECT_TRUE(watchdog.RecoveryUnderWay(1));
+
+    watchdog.Hold(true);
+    after(5000);
+    EXPECT_TRUE(port.calls.empty());
+    EXPECT_TRUE(lineIsOn(PortCfg(1)));
+    watchdog.Hold(false);
+    after(0);
+    EXPECT_EQ(port.calls, std::vector<std::string>{"CloseComm"});
+    EXPECT_TRUE(watchdog.RecoveryUnderWay(1)); // between its close and its reopen
+    after(LinkWatchdog::kSerialReopenMs);
+    EXPECT_TRUE(lineIsOn(PortCfg(1)));
+    EXPECT_FALSE(watchdog.RecoveryUnderWay(1));
+}
+
 TEST_F(LinkWatchdogTest, TwoPortsRecoverOnTheirOwnInPortOrder) {
     configure({"COM1=115200, DTR, ON", "COM2=115200, DTR, ON"});
     watchdog.InitializeTimeout(2, 800);

@@ -217,6 +217,16 @@ TEST_F(StartupTest, ATcpLineWhosePortIsNoPortNumberIsLeftOutAndTheConsoleSaysWhy
     window.btnExit->click();
 }
 
+TEST_F(StartupTest, TheSetupWindowDoesNotOpenWhileALinkIsBeingRecovered) {
+    writeStartupIni("[Communication]\r\nLPT1=OFF\r\nLPT2=OFF\r\n");
+    start();
+    frmMain& window = console();
+    startup->InitializeTimeout(2, 60000);
+    window.btnSetup->click(); // no window comes up: the click returns at once
+    EXPECT_EQ(statusText(), QStringLiteral("Port  2 is active"));
+    window.btnExit->click();
+}
+
 TEST_F(StartupTest, DoubleClickingAPortSwitchesItOnAndOff) {
     std::vector<std::shared_ptr<ScriptedPort>> made;
     setPortMaker([&](PortKind) {
