@@ -126,9 +126,12 @@ void ResetPrinter(int port) {
 bool WriteReadOk(const std::string& bytes, int32_t replyLength, bool hexDisplay, int port) {
     try {
         PortWorkEntry& work = portWork(port);
-        // The engine stays off this port (its queued work waits, untouched); the others go on.
+        // The engine stays off this port (a write queued there waits, untouched); the others go
+        // on.
         const PortHold hold(port);
         portRecord(port).RecvText.clear();
+        work.ReadWantCount = replyLength;
+        work.ReadBlockCount = 1;
         work.RecvHexMode = hexDisplay;
         work.PortStopFlag = false;
         const int64_t limit = exchangeLimitMs(port);

@@ -92,6 +92,21 @@ protected:
 
     bool shows(const std::string& line) const { return console.contains(line); }
 
+    // The console asks the printer on port 1 for its identity and shows its answer.
+    void expectPrinterAnswersOnPort1() {
+        SendInputs identity;
+        identity.port = 1;
+        identity.commandFrameActive = true;
+        identity.command = "1D 49 40 27";
+        identity.countText = "17";
+        ASSERT_TRUE(Send(identity));
+        // Fake milliseconds: the wait gives the reader thread real time between its checks.
+        EXPECT_TRUE(platform::dispatcher().waitFor(600000, [&] {
+            RunEnginePass();
+            return box.text == "_SIMULATOR TP-80 (00) ";
+        })) << box.text;
+    }
+
     testsupport::TempFolder home;
     testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
     testsupport::FakeTime time;
@@ -292,17 +307,7 @@ TEST_F(LinkWatchdogTest, APrinterResetOverTcpIsRecoveredAndThePrinterAnswersAgai
     EXPECT_TRUE(shows("TCP open")) << shown();
     ASSERT_TRUE(printer.waitForConnections(2, 5000));
 
-    SendInputs identity;
-    identity.port = 1;
-    identity.commandFrameActive = true;
-    identity.command = "1D 49 40 27";
-    identity.countText = "17";
-    ASSERT_TRUE(Send(identity));
-    // Fake milliseconds: the wait gives the reader thread real time between its checks.
-    EXPECT_TRUE(platform::dispatcher().waitFor(600000, [&] {
-        RunEnginePass();
-        return box.text == "_SIMULATOR TP-80 (00) ";
-    })) << box.text;
+    expectPrinterAnswersOnPort1();
 }
 
 TEST_F(LinkWatchdogTest, APrinterClassLineInLowerCaseKeepsItsInterfaceThroughResetAndReopen) {
@@ -325,16 +330,7 @@ TEST_F(LinkWatchdogTest, APrinterClassLineInLowerCaseKeepsItsInterfaceThroughRes
     EXPECT_EQ(shown(), "USB open|");
     EXPECT_TRUE(lineIsOn(PortCfg(1)));
 
-    SendInputs identity;
-    identity.port = 1;
-    identity.commandFrameActive = true;
-    identity.command = "1D 49 40 27";
-    identity.countText = "17";
-    ASSERT_TRUE(Send(identity));
-    EXPECT_TRUE(platform::dispatcher().waitFor(600000, [&] {
-        RunEnginePass();
-        return box.text == "_SIMULATOR TP-80 (00) ";
-    })) << box.text;
+    expectPrinterAnswersOnPort1();
     printer.stop();
 }
 
