@@ -6,6 +6,7 @@
 #include "console/console_window.h"
 #include "console/demo_file.h"
 #include "console/latin1_text.h"
+#include "console/path_text.h"
 #include "console/twips.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
@@ -82,7 +83,7 @@ void frmMain::btnFcns_Click(int index) {
             DisplayLine("Invalid Demo script file name");
             return;
         }
-        txtFile->setText(latin1(script));
+        txtFile->setText(pathText(script));
         Send();
     } catch (...) {
         DisplayLine(platform::trappedErrorText("frmMain, btnFcsn Error: "));

@@ -12,6 +12,7 @@
 #include "console/console_window.h"
 #include "console/file_lists.h"
 #include "console/latin1_text.h"
+#include "console/path_text.h"
 #include "console/printer_entry.h"
 #include "console/printer_panel_layout.h"
 #include "console/twips.h"
@@ -70,7 +71,7 @@ void frmMain::buildPrinterPanel() {
 }
 
 void frmMain::loadPicture(int entry, const std::string& file) {
-    const QString path = QString::fromStdString(file);
+    const QString path = pathText(file);
     if (!QFileInfo(path).isFile())
         throw platform::RuntimeError(platform::kFileNotFound);
     QPixmap picture;
@@ -219,8 +220,8 @@ void frmMain::loadPrintersFile(const std::string& file) {
 void frmMain::showScriptView(const PrinterEntry& entry) {
     fraScript->setTitle(latin1(entry.FrameCaption));
     fraScript->setLeft(ViewFrame::kShownLeft);
-    const QString folder = QString::fromStdString(
-        platform::Paths::toHost(entry.BrowsePath, platform::Paths::programFolder()));
+    const QString folder =
+        pathText(platform::Paths::toHost(entry.BrowsePath, platform::Paths::programFolder()));
     if (!QFileInfo(folder).isDir())
         throw platform::RuntimeError(platform::kPathNotFound);
     drvSelect->reload(folder);
@@ -234,7 +235,7 @@ void frmMain::showScriptView(const PrinterEntry& entry) {
 
 void frmMain::storeBrowsePath(const QString& path) {
     if (SelectedEntry >= 0 && SelectedEntry < static_cast<int>(Panel.Entries.size()))
-        Panel.Entries[static_cast<size_t>(SelectedEntry)].BrowsePath = path.toStdString();
+        Panel.Entries[static_cast<size_t>(SelectedEntry)].BrowsePath = pathBytes(path);
 }
 
 void frmMain::btnMain_Click(int index) {

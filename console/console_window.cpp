@@ -21,6 +21,7 @@
 #include "console/kw_window.h"
 #include "console/latin1_text.h"
 #include "console/main_form_console.h"
+#include "console/path_text.h"
 #include "console/startup_window.h"
 #include "console/twips.h"
 #include "imaging/tiff_lines.h"
@@ -200,7 +201,7 @@ void frmMain::Form_Load() {
     fraFunction->setLeft(ViewFrame::kHiddenLeft);
     btnMaintenance->setVisible(static_cast<bool>(consoleProcedures().ShowCommandListEditor));
     // The file lists start in the program folder; a folder sub-function performed next moves them.
-    const QString folder = QString::fromStdString(platform::Paths::programFolder());
+    const QString folder = pathText(platform::Paths::programFolder());
     drvSelect->reload(folder);
     DirSelect->setPath(folder);
     filSelect->setPath(DirSelect->path());
@@ -267,9 +268,13 @@ frmKWAsianFont& frmMain::KwAsPage() {
     return *kwAsForm_;
 }
 
-int frmMain::PortListIndex() { return lstPorts->currentRow(); }
+int frmMain::PortListIndex() { return selectedPort() - 1; }
 
-void frmMain::SetPortListIndex(int index) { lstPorts->setCurrentRow(index); }
+void frmMain::SetPortListIndex(int index) {
+    lstPorts->setCurrentRow(index);
+    if (index < 0)
+        lstPorts->clearSelection();
+}
 
 void frmMain::Beep() { QApplication::beep(); }
 
@@ -293,8 +298,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int frmMain::selectedPort() const {
-    const int row = lstPorts->currentRow();
-    return row >= 0 && lstPorts->item(row)->isSelected() ? row + 1 : 0;
+    // The selected line, wherever the keyboard's current row is.
+    const QList<QListWidgetItem*> selected = lstPorts->selectedItems();
+    return selected.isEmpty() ? 0 : lstPorts->row(selected.first()) + 1;
 }
 
 void frmMain::fillPortList() {
@@ -305,9 +311,9 @@ void frmMain::fillPortList() {
 
 void frmMain::UpdatePortDisp() {
     try {
-        const int row = lstPorts->currentRow();
+        const int row = PortListIndex();
         fillPortList();
-        lstPorts->setCurrentRow(row < lstPorts->count() ? row : -1);
+        SetPortListIndex(row < lstPorts->count() ? row : -1);
     } catch (...) {
         // A redraw that fails leaves the list as it is.
     }
@@ -322,7 +328,7 @@ void frmMain::GetSetIndex(bool bSec, int16_t& giSecChannel) {
             return;
         }
         for (int row = 0; row < NumPorts && row < lstPorts->count(); ++row) {
-            if (platform::upperAscii(latin1Bytes(lstPorts->item(row)->text()).substr(0, 3)) == "SER") {
+            if (portKind(latin1Bytes(lstPorts->item(row)->text())) == PortKind::Server) {
                 giSecChannel = static_cast<int16_t>(row + 1);
                 return;
             }
@@ -340,7 +346,7 @@ void frmMain::Send() {
     inputs.scriptFrameShown = fraScript->shown();
     inputs.command = latin1Bytes(cboCommand->currentText());
     inputs.countText = latin1Bytes(txtInCount->text());
-    inputs.fileName = latin1Bytes(txtFile->text());
+    inputs.fileName = pathBytes(txtFile->text());
     const std::optional<SentCommand> sent = ::Send(inputs);
     if (!sent || !CmdFromHistory)
         return;
@@ -381,8 +387,19 @@ void frmMain::btnClearStatus_Click() {
 
 void frmMain::btnSetup_Click() {
     try {
+        // The setup window closes, deletes and makes port objects at their positions: it opens
+        // only while no port has work under way and no link is being recovered, and neither the
+        // engine nor the watchdog acts while it is open.
+        LinkWatchdog* watchdog = StartupForm ? &StartupForm->linkWatchdog() : nullptr;
+        for (int port = 1; port <= kMaxPorts; ++port) {
+            if (portWork(port).hasWork() || (watchdog && watchdog->RecoveryUnderWay(port))) {
+                DisplayLine("Port " + displayNumber(port) + " is active");
+                return;
+            }
+        }
         {
             const EngineHold hold;
+            const LinkWatchdogHold watchdogHold(watchdog);
             frmSetup setup(this);
             setup.exec();
         }

@@ -63,7 +63,9 @@ public:
     explicit frmMain(std::function<void(int)> endProcess);
     ~frmMain() override;
 
-    // The selected port: the place of the selected line of lstPorts plus one; 0 when none.
+    // The selected port: the place of the selected line of lstPorts plus one; 0 when none. The
+    // one definition that the console, the scripts (PortListIndex), the KW pages and the
+    // read-out all use; the list's current row does not count unless it is selected.
     int selectedPort() const;
 
     // The console's send, from the controls as they stand.
@@ -88,7 +90,8 @@ public:
     frmKW& KwPage();
     frmKWAsianFont& KwAsPage();
 
-    // What scripts ask of the window: the port list's selection and the beep.
+    // What scripts ask of the window: the port list's selection (selectedPort() - 1; selecting
+    // a line makes it the current row as well) and the beep.
     int PortListIndex() override;
     void SetPortListIndex(int index) override;
     void Beep() override;
@@ -101,8 +104,9 @@ public:
     void btnCancel_Click();
     void btnReset_Click();
     void btnClearStatus_Click();
-    // Shows the port setup window modally, the engine held meanwhile, and then lists the port
-    // table again with its first line selected.
+    // Shows the port setup window modally, the engine and the link watchdog held meanwhile, and
+    // then lists the port table again with its first line selected. While any port has work
+    // under way or its link is being recovered, the window does not open ("Port  n is active").
     void btnSetup_Click();
     void btnClearResponse_Click();
     void Command14_Click();

@@ -8,16 +8,12 @@
 
 namespace {
 
-// Work that the engine still has to look after although nothing may arrive to wake it: a write,
-// a read, a running transfer, script, delay, receive time-out or read-out.
+// Work that the engine still has to look after although nothing may arrive to wake it. A held
+// port's work waits for the hold to end, which wakes the engine.
 bool engineHasWork() {
-    for (int port = 1; port <= kMaxPorts; ++port) {
-        const PortWorkEntry& w = PortWork[static_cast<size_t>(port)];
-        if (w.WritePending || w.ReadArmPending || w.ReadActive || w.FileDlActive ||
-            w.FlashDlActive || w.BootDlActive || w.ImageDlActive || w.ScriptActive ||
-            w.DelayPending || w.TimedReadOn || w.ConfigReadPending)
+    for (int port = 1; port <= kMaxPorts; ++port)
+        if (!PortHeld(port) && PortWork[static_cast<size_t>(port)].hasWork())
             return true;
-    }
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "console/path_text.h"
 #include "platform/device_map.h"
 
 namespace {
@@ -23,7 +24,7 @@ void DriveList::reload(const QString& path) {
         const std::string folder = platform::DeviceMap::driveFolder(letter);
         if (folder.empty())
             continue;
-        const QString root = cleanFolder(QString::fromStdString(folder));
+        const QString root = cleanFolder(pathText(folder));
         addItem(QStringLiteral("%1:  %2").arg(QChar::fromLatin1(letter), root), root);
         if (inside == root || inside.startsWith(root + QLatin1Char('/')))
             chosen = count() - 1;

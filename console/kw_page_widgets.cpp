@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "console/kw_printer_file.h"
+#include "console/path_text.h"
 #include "console/twips.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
@@ -54,7 +55,7 @@ void loadLogo(QLabel& box, const KwLogo& logo) {
     if (!std::filesystem::is_regular_file(path, error))
         throw platform::RuntimeError(platform::kFileNotFound);
     QPixmap picture;
-    if (!picture.load(QString::fromStdString(path)))
+    if (!picture.load(pathText(path)))
         throw platform::RuntimeError(kInvalidPicture, "Invalid picture");
     box.setScaledContents(true);
     box.setPixmap(picture);

@@ -14,7 +14,7 @@
 #include "console/status_widgets.h"
 #include "console/usb_mode_switch.h"
 #include "platform/runtime_error.h"
-#include "platform/text_util.h"
+#include "portmgr/port_line.h"
 #include "portmgr/port_table.h"
 
 namespace {
@@ -101,7 +101,7 @@ void frmKW::Form_Load() {
         const int port = console.SelectedPort();
         lblVersionKW->setText(kwpage::versionText());
         DisplayConfigurationList(ConfigListFile);
-        if (platform::upperAscii(PortCfg(port).substr(0, 6)) == "USB, P")
+        if (deviceKey(PortCfg(port)) == kPrinterClassUsbKey)
             optKWUSBPrinterClass->setChecked(true);
         const KwPageSettings settings = ReadKwPageSettings(kKwPrinterSection, pageLine());
         if (settings.usbFrameHidden)

@@ -17,7 +17,7 @@ int64_t now() { return platform::clock().nowMs(); }
 
 // What the watchdog needs to know of a port line's kind.
 struct LinkKind {
-    std::string name;  // handed to the port manager: "COM1", "LPT1", "USB, N", "TCP"
+    std::string name;  // handed to the port manager: the line's device key
     std::string label; // shown before " open"
     const char* word;  // of the give-up line
     int32_t reopenMs;
@@ -25,18 +25,19 @@ struct LinkKind {
 
 // Nothing for a line the watchdog leaves alone (a TCP server line).
 bool linkKind(const std::string& line, LinkKind& kind) {
+    const std::string key = deviceKey(line);
     switch (portKind(line)) {
     case PortKind::Com:
-        kind = {line.substr(0, 4), line.substr(0, 4), "COM", LinkWatchdog::kSerialReopenMs};
+        kind = {key, key, "COM", LinkWatchdog::kSerialReopenMs};
         return true;
     case PortKind::Lpt:
-        kind = {line.substr(0, 4), line.substr(0, 4), "LPT", LinkWatchdog::kParallelReopenMs};
+        kind = {key, key, "LPT", LinkWatchdog::kParallelReopenMs};
         return true;
     case PortKind::Usb:
-        kind = {line.substr(0, 6), "USB", "USB", LinkWatchdog::kUsbReopenMs};
+        kind = {key, "USB", "USB", LinkWatchdog::kUsbReopenMs};
         return true;
     case PortKind::Tcp:
-        kind = {line.substr(0, 3), "TCP", "TCP", LinkWatchdog::kTcpReopenMs};
+        kind = {key, "TCP", "TCP", LinkWatchdog::kTcpReopenMs};
         return true;
     default:
         return false;
@@ -59,8 +60,17 @@ void LinkWatchdog::InitializeTimeout(int port, int32_t ms) {
     watch.armed = true;
 }
 
+bool LinkWatchdog::RecoveryUnderWay(int port) const {
+    if (!isPortNumber(port))
+        return false;
+    const PortWatch& watch = watch_[static_cast<size_t>(port)];
+    return watch.armed || watch.closeStage || watch.reopenStage;
+}
+
 bool LinkWatchdog::ServiceDuePorts() {
     bool served = false;
+    if (held_)
+        return served;
     for (int port = 1; port <= kMaxPorts; ++port) {
         PortWatch& watch = watch_[static_cast<size_t>(port)];
         if (!watch.armed || now() < watch.deadline)

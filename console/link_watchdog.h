@@ -36,6 +36,12 @@ public:
     // The due step of a port: the close (USB links are not closed), or a reopen attempt.
     void TimeoutCleanup(int port);
 
+    // Whether a recovery of port 1 to 6 is armed or between its close and its reopen.
+    bool RecoveryUnderWay(int port) const;
+    // While held, no due step runs (the port setup window is changing what the port numbers
+    // stand for); steps that came due meanwhile run at the first tick after the hold ends.
+    void Hold(bool held) { held_ = held; }
+
 private:
     struct PortWatch {
         bool armed = false;
@@ -49,4 +55,23 @@ private:
     void reopenStep(int port, PortWatch& watch);
 
     PerPort<PortWatch> watch_{};
+    bool held_ = false;
+};
+
+// Holds a watchdog (when there is one) while it lives.
+class LinkWatchdogHold {
+public:
+    explicit LinkWatchdogHold(LinkWatchdog* watchdog) : watchdog_(watchdog) {
+        if (watchdog_)
+            watchdog_->Hold(true);
+    }
+    ~LinkWatchdogHold() {
+        if (watchdog_)
+            watchdog_->Hold(false);
+    }
+    LinkWatchdogHold(const LinkWatchdogHold&) = delete;
+    LinkWatchdogHold& operator=(const LinkWatchdogHold&) = delete;
+
+private:
+    LinkWatchdog* watchdog_;
 };

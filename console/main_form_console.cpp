@@ -7,8 +7,9 @@
 
 #include "console/console_window.h"
 #include "console/latin1_text.h"
+#include "console/path_text.h"
 
-int MainFormConsole::PortListIndex() { return form_.lstPorts->currentRow(); }
+int MainFormConsole::PortListIndex() { return form_.PortListIndex(); }
 
 void MainFormConsole::SetCommandsLeft(int twips) { form_.fraCommands->setLeft(twips); }
 
@@ -21,7 +22,7 @@ void MainFormConsole::SetInCountText(const std::string& text) {
 }
 
 void MainFormConsole::SetFileText(const std::string& text) {
-    form_.txtFile->setText(latin1(text));
+    form_.txtFile->setText(pathText(text));
 }
 
 std::string MainFormConsole::ResponseText() {

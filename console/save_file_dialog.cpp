@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "console/file_lists.h"
+#include "console/path_text.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
 #include "script/console_line_writer.h"
@@ -21,8 +22,6 @@ namespace {
 
 const QString kPattern = QStringLiteral("*.txt");
 const char* const kDefaultExtension = ".txt";
-
-std::string bytes(const QString& text) { return text.toLatin1().toStdString(); }
 
 // Whether the name's last part (after its last separator) has an extension point. A point in a
 // folder name above it does not count, so a folder chosen in the lists still gets ".txt".
@@ -82,7 +81,7 @@ frmFileName::frmFileName(std::string& ConfigSaveFile, QWidget* parent)
 }
 
 void frmFileName::Form_Load() {
-    const QString folder = QString::fromStdString(platform::Paths::programFolder());
+    const QString folder = pathText(platform::Paths::programFolder());
     drvSelect->reload(folder);
     DirSelect->setPath(folder);
     filSelect->setPath(DirSelect->path());
@@ -107,7 +106,7 @@ void frmFileName::filSelect_Click() {
 
 void frmFileName::btnExit_Click() {
     try {
-        std::string name = bytes(txtFileName->text());
+        std::string name = pathBytes(txtFileName->text());
         if (!hasExtension(name))
             name += kDefaultExtension;
         if (!GetCompletePath(name,

@@ -7,6 +7,7 @@
 #include "console/auto_mode.h"
 #include "console/console_window.h"
 #include "console/engine_driver.h"
+#include "console/path_text.h"
 #include "platform/win_error.h"
 #include "portmgr/port_manager.h"
 #include "portmgr/port_table.h"
@@ -66,6 +67,8 @@ void frmStartup::tmrStateMachine_Timer() {
     setScriptWindows(main_.get());
     engineProcedures().UnloadMainForm = [this] { main_->Form_Unload(); };
     main_->show();
+    if (!StartupErrText.empty())
+        DisplayLine(StartupErrText);
     if (!ok)
         DisplayLine(PortErrText);
     tmrMain.start();
@@ -97,8 +100,7 @@ void frmStartup::runAutoMode() {
             main_->Form_Unload();
             return;
         }
-        main_->txtFile->setText(QString::fromLatin1(AutoModeText.data(),
-                                                    static_cast<qsizetype>(AutoModeText.size())));
+        main_->txtFile->setText(pathText(AutoModeText));
         main_->AutoToSendCmd();
     } catch (...) {
         // The tick ends; no script runs and the program goes on.

@@ -40,6 +40,8 @@ public:
     void GetSetIndex(bool bSec, int16_t& giSecChannel) override;
     void InitializeTimeout(int16_t port, int32_t ms) override;
 
+    // The link watchdog of every port.
+    LinkWatchdog& linkWatchdog() { return watchdog_; }
     // The console, once the start-up tick has made it.
     frmMain* mainForm() const { return main_.get(); }
     // The program's command line, as the program was started with it.

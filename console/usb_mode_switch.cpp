@@ -30,7 +30,7 @@ const char* const kCableSteps = "\r\n1.  Disconnect one end of the USB cable"
                                 "\r\n3.  Press OK to remove this message.";
 
 struct ModeTexts {
-    const char* key;           // the start of a port line that uses the interface
+    const char* key;           // the device key of a port line that uses the interface
     const char* line;          // the port line written
     const char* alreadyActive; // the port already uses the interface
     const char* otherLink;     // switched on a link other than USB
@@ -40,14 +40,14 @@ struct ModeTexts {
 };
 
 const ModeTexts& textsFor(UsbMode mode) {
-    static const ModeTexts native{"USB, N",
+    static const ModeTexts native{kNativeUsbKey,
                                   kNativeUsbLine,
                                   "Native Mode USB Is Active",
                                   "Native Mode USB is Active",
                                   "To enable Native Mode, please: ",
                                   "Error opening Native USB",
                                   "Native Mode USB is Active"};
-    static const ModeTexts printerClass{"USB, P",
+    static const ModeTexts printerClass{kPrinterClassUsbKey,
                                         kPrinterClassUsbLine,
                                         "Printer Class USB Is Active",
                                         "Printer Class USB Is Active",
@@ -55,10 +55,6 @@ const ModeTexts& textsFor(UsbMode mode) {
                                         "Error opening Printer Class USB",
                                         "Printer Class USB Is Active"};
     return mode == UsbMode::Native ? native : printerClass;
-}
-
-std::string lineStart(int port, size_t length) {
-    return platform::upperAscii(PortCfg(port).substr(0, length));
 }
 
 // Converts `hex` and writes it, waiting for `replyCount` reply bytes. A conversion failure is
@@ -100,18 +96,18 @@ void fileObjectUnderLineKey(int port) {
 void SetPrinterUsbMode(UsbSwitchPage& page, UsbMode mode) {
     const ModeTexts& texts = textsFor(mode);
     try {
-        // As when the engine itself runs a window's handler: no pass until the switch is done,
-        // so that nothing else is written to the printer while it changes its interface.
-        const EngineHold hold;
+        // The engine stays off the port until the switch is done, so that nothing else is
+        // written to the printer while it changes its interface; the other ports go on.
         const int port = page.console.SelectedPort();
+        const PortHold hold(port);
         page.console.SetCommandsLeft(KwConsole::kCommandsOffWindow);
-        if (lineStart(port, 6) == texts.key) {
+        if (deviceKey(PortCfg(port)) == texts.key) {
             page.show(texts.alreadyActive);
             return;
         }
         if (!sendSwitchCommand(mode, port, page.show))
             return;
-        if (lineStart(port, 3) != "USB") {
+        if (portKind(PortCfg(port)) != PortKind::Usb) {
             // The engine sends the reset once the switch is done; the link watchdog then closes
             // and reopens the link.
             ResetPrinter(port);
@@ -131,7 +127,7 @@ void SetPrinterUsbMode(UsbSwitchPage& page, UsbMode mode) {
             if (!WaitFileTimeOk(port, kReconnectWaitMs))
                 return;
         }
-        if (!OpenUsb(PortCfg(port).substr(0, 6), port)) {
+        if (!OpenUsb(deviceKey(PortCfg(port)), port)) {
             // The port did not open: its line says so, and it can be switched on from the port
             // list once the printer is back. The table is not saved.
             OnToOff(port);

@@ -20,8 +20,8 @@ struct UsbSwitchPage {
 // Printer side: sends the printer the command that switches its USB interface to `mode` and
 // resets it. When the printer is reached through the program's USB port, that port is moved to
 // the new interface, opened again and the port table saved; on other links the printer's reset
-// is queued for the engine and the link watchdog brings the link back. The engine makes no pass
-// until the switch is done.
+// is queued for the engine and the link watchdog brings the link back. The engine stays off the
+// port until the switch is done; the other ports go on.
 void SetPrinterUsbMode(UsbSwitchPage& page, UsbMode mode);
 
 // Program side: the selected port's line becomes the USB line of `mode`, whatever link it

@@ -13,8 +13,13 @@ PortKind portKind(const std::string& line);
 
 // The key of the line's object in PortCollection: "COM1" / "LPT1" (first four characters),
 // "USB, N" / "USB, P" (first six), "TCP", "SER"; upper-cased. "" for an unknown kind.
-// Only one digit of a COM or LPT name counts: "COM12, ..." gives "COM1".
+// Only one digit of a COM or LPT name counts: "COM12, ..." gives "COM1". Every place that
+// names a line's object, or tells the two USB interfaces apart, takes this key.
 std::string deviceKey(const std::string& line);
+
+// The keys of the two USB interfaces: the native driver and the printer class.
+inline constexpr const char* kNativeUsbKey = "USB, N";
+inline constexpr const char* kPrinterClassUsbKey = "USB, P";
 
 // The upper case of the last two characters is "ON".
 bool lineIsOn(const std::string& line);

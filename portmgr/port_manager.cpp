@@ -239,7 +239,7 @@ bool OpenTcp(std::string nameOrServerLine, int) {
         // collection meanwhile.
         std::shared_ptr<PortInterface> object;
         std::string target;
-        if (platform::upperAscii(nameOrServerLine.substr(0, 3)) == "SER") {
+        if (portKind(nameOrServerLine) == PortKind::Server) {
             const size_t lastComma = nameOrServerLine.rfind(',');
             if (lastComma == std::string::npos)
                 throw platform::RuntimeError(platform::kInvalidProcedureCall);
@@ -281,7 +281,7 @@ bool CloseCom(const std::string& key, int32_t&) {
 bool CloseUsb(const std::string& key, int32_t& stopCode) {
     try {
         const auto object = PortCollection.item(key);
-        if (platform::upperAscii(key.substr(0, 6)) == "USB, P" && !object->ReadStopped())
+        if (deviceKey(key) == kPrinterClassUsbKey && !object->ReadStopped())
             return failWith("Unable to close port because Read is active");
         if (!object->ReadShutdown(stopCode))
             PortErrText = object->LastError();

@@ -22,15 +22,12 @@ std::string lastChars(const std::string& text, size_t count) {
     return text.size() > count ? text.substr(text.size() - count) : text;
 }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Whether a list entry stands for the device of a description: their first six characters
-// agree ("COM1, ", "USB, N", "USB, P"). The TCP client is one device whatever its address, as
+// Whether a list entry stands for the device of a description: they have the same device key
+// ("COM1", "LPT2", "USB, N", "USB, P"). The TCP client is one device whatever its address, as
 // its port object is: a TCP description always names the TCP entry.
 bool sameDevice(const std::string& entry, const std::string& description) {
-    if (portKind(entry) == PortKind::Tcp && portKind(description) == PortKind::Tcp)
-        return true;
-    return platform::equalsIgnoringCase(firstChars(entry, 6), firstChars(description, 6));
+    const std::string key = deviceKey(entry);
+    return !key.empty() && key == deviceKey(description);
 }
 
 // The entry with its final "ON" turned to "OFF".
@@ -123,10 +120,10 @@ void PortSetupEditor::EditSelected() {
         return;
     try {
         const std::string entry = entries_[static_cast<size_t>(selected_)];
-        const std::string kind = upperAscii(firstChars(entry, 3));
-        if (kind == "COM")
-            askSerialSettings(firstChars(entry, 4));
-        else if (kind == "TCP")
+        const PortKind kind = portKind(entry);
+        if (kind == PortKind::Com)
+            askSerialSettings(deviceKey(entry));
+        else if (kind == PortKind::Tcp)
             askTcpAddress(",");
     } catch (...) {
         trapInto(*this, "frmSetup lstPortStatus Error ");
@@ -164,17 +161,17 @@ void PortSetupEditor::AddConfiguration(const std::string& description) {
         for (int i = 0; i < count; ++i) {
             select(i);
             const std::string entry = entries_[static_cast<size_t>(i)];
-            const std::string start = upperAscii(firstChars(entry, 6));
+            const std::string key = deviceKey(entry);
             if (sameDevice(entry, description)) {
                 // A device that is there already: its settings change.
-                if (startsWith(description, "COM")) {
+                if (portKind(description) == PortKind::Com) {
                     if (UpdateCom(description, lastChars(entry, 2), i + 1))
                         UpdateConfiguration(description, i + 1);
                     else
                         ShowStatus(PortErrText);
                     return;
                 }
-                if (startsWith(description, "TCP")) {
+                if (portKind(description) == PortKind::Tcp) {
                     if (UpdateTcp(entry, lastChars(entry, 2), i + 1))
                         UpdateConfiguration(description, i + 1);
                     else
@@ -184,19 +181,16 @@ void PortSetupEditor::AddConfiguration(const std::string& description) {
                 duplicate = true;
                 break;
             }
-            if (start == "USB, N" && description == "USB, PRINTER CLASS") {
+            if (key == kNativeUsbKey && description == "USB, PRINTER CLASS") {
                 ShowStatus("Please delete Native USB Device");
                 ShowStatus("before adding Printer Class Device");
                 return;
             }
-            if (start == "USB, P" && description == "USB, NATIVE") {
+            if (key == kPrinterClassUsbKey && description == "USB, NATIVE") {
                 ShowStatus("Please delete Printer Class USB Device");
                 ShowStatus("before adding Native Mode USB Device");
                 return;
             }
-            if (startsWith(description, "LPT") &&
-                upperAscii(firstChars(entry, 4)) == upperAscii(description))
-                duplicate = true;
         }
         if (count >= MaxPorts) {
             ShowStatus("Exceeded number of ports permitted.");

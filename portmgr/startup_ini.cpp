@@ -10,6 +10,8 @@
 #include "portmgr/ini_values.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_table.h"
+#include "portmgr/tcp_address_entry.h"
+#include "ports/tcp_link_name.h"
 
 using platform::upperAscii;
 
@@ -19,6 +21,7 @@ bool AutoMode = false;
 std::string AutoModeText;
 int16_t LoaderRam = 0;
 std::string SaveErrText;
+std::string StartupErrText;
 
 namespace {
 const char* const kCommunication = "Communication";
@@ -54,6 +57,7 @@ bool StartupCom() {
             setting.Baud.clear();
         std::string tcpAddr;
         std::string tcpPort = TcpPort;
+        std::string refusal;
 
         for (int n = 1; n <= kComNumbers; ++n) {
             const std::string name = "COM" + std::to_string(n);
@@ -79,26 +83,37 @@ bool StartupCom() {
                             stateFrom(iniField(*value, 2)));
         }
         if (const auto value = readIniValue(ini, kCommunication, "TCP")) {
-            tcpAddr = iniField(*value, 1);
-            tcpPort = "9001";
+            std::string port = kDefaultTcpPort;
             std::string state = "OFF";
             const std::string second = iniField(*value, 2);
             if (upperAscii(second) == "ON" || upperAscii(second) == "OFF")
                 state = upperAscii(second);
             else if (!second.empty())
-                tcpPort = second;
+                port = second;
             if (upperAscii(iniField(*value, 3)) == "ON")
                 state = "ON";
-            lines.push_back("TCP, " + tcpAddr + ", " + tcpPort + ", " + state);
+            if (tcpPortNumber(port)) {
+                tcpAddr = iniField(*value, 1);
+                tcpPort = port;
+                lines.push_back("TCP, " + tcpAddr + ", " + tcpPort + ", " + state);
+            } else {
+                refusal = "Startup.ini TCP line left out. " + tcpPortRefusal(port);
+            }
         }
         // Read with the plain rule: a value of the default's length ("NONE") is no server line.
         const std::string server = ini.getString(kCommunication, "SECONDARY", "NONE");
-        if (server.size() != 0 && server.size() != 4)
-            lines.push_back(server);
+        if (server.size() != 0 && server.size() != 4) {
+            const std::string port = iniField(server, 3);
+            if (tcpPortNumber(port))
+                lines.push_back(server);
+            else
+                refusal = "Startup.ini SECONDARY line left out. " + tcpPortRefusal(port);
+        }
 
         ComSettings = comSettings;
         TcpAddr = tcpAddr;
         TcpPort = tcpPort;
+        StartupErrText = refusal;
         NumPorts = static_cast<int16_t>(lines.size());
         PortCfg.assign(std::move(lines));
         return true;

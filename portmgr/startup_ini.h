@@ -25,13 +25,19 @@ extern int16_t LoaderRam;        // LOADERRAM; 250
 // "" after a good save, else why the save failed.
 extern std::string SaveErrText;
 
+// "" when the last read of [Communication] took every port line, else why it refused one (a
+// TCP or server line whose port is not a number from 1 to 65535). The start-up shows it once
+// the console is up.
+extern std::string StartupErrText;
+
 // Reads the port table and then the options. The readers trap their own failures (a reader
 // that fails leaves its globals as they were), so this answers true.
 bool Startup();
 
 // Builds PortCfg, NumPorts, ComSettings, TcpAddr and TcpPort from [Communication], in the fixed
 // order COM1..COM9, LPT1..LPT3, USB, TCP, SECONDARY whatever the order in the file. Bad fields
-// take their defaults. True when every key was read.
+// take their defaults; a TCP or server line with a bad port is left out (StartupErrText says
+// why). True when every key was read.
 bool StartupCom();
 
 // Sets FormType, MaxPorts (at most 6), UsbAdaptor1, UsbAdaptor2, FlashSectors, AutoMode,

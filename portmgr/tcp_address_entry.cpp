@@ -1,6 +1,7 @@
 #include "portmgr/tcp_address_entry.h"
 
 #include "portmgr/ini_values.h"
+#include "ports/tcp_link_name.h"
 
 std::optional<TcpAddressEntry> readTcpAddressEntry(const std::string& text) {
     TcpAddressEntry entry{iniField(text, 1), kDefaultTcpPort};
@@ -11,4 +12,9 @@ std::optional<TcpAddressEntry> readTcpAddressEntry(const std::string& text) {
     if (!port.empty())
         entry.port = port;
     return entry;
+}
+
+std::string tcpPortRefusal(const std::string& port) {
+    return "Invalid TCP port \"" + port + "\": use a number from " + std::to_string(kFirstTcpPort) +
+           " to " + std::to_string(kLastTcpPort);
 }

@@ -6,50 +6,17 @@
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
+#include "ports/tcp_link_name.h"
 #include "ports/tcp_reader.h"
 
 namespace {
 
-// The value of a port field as the system reads it: blanks and tabs are passed over, an optional
-// sign and the digits up to the first other character count; nothing readable is 0. The field is
-// four characters, so the value fits the 16-bit port it becomes.
-int16_t portFieldValue(const std::string& field) {
-    int value = 0;
-    int sign = 1;
-    bool started = false;
-    for (const char c : field) {
-        if (c == ' ' || c == '\t')
-            continue;
-        if (!started && (c == '-' || c == '+')) {
-            sign = c == '-' ? -1 : 1;
-            started = true;
-            continue;
-        }
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            break;
-        started = true;
-        value = value * 10 + (c - '0');
-    }
-    return static_cast<int16_t>(sign * value);
-}
-
-uint16_t portOfName(const std::string& name) {
-    const std::string last4 = name.size() > 4 ? name.substr(name.size() - 4) : name;
-    return static_cast<uint16_t>(portFieldValue(last4));
-}
-
-// "<address>, <port>": all but the last 6 characters.
-std::string clientAddressText(const std::string& name) {
-    if (name.size() < 6)
+// The address and port of a name, or run-time error 5 for a name that holds none.
+TcpLinkName linkOf(const std::string& name, bool server) {
+    const std::optional<TcpLinkName> link = tcpLinkName(name, server);
+    if (!link)
         throw platform::RuntimeError(platform::kInvalidProcedureCall);
-    return name.substr(0, name.size() - 6);
-}
-
-// "SERVER, <address>, <port>": 14 characters fewer than the name, from the ninth on.
-std::string serverAddressText(const std::string& name) {
-    if (name.size() < 14)
-        throw platform::RuntimeError(platform::kInvalidProcedureCall);
-    return name.substr(8, name.size() - 14);
+    return *link;
 }
 
 bool isServerName(const std::string& name) {
@@ -124,8 +91,8 @@ bool clsTCP::OpenComm(const std::string& CommDeviceName) {
 bool clsTCP::OpenCommC(const std::string& CommDeviceName) {
     try {
         serverMode_ = false;
-        address_ = platform::ipv4SocketAddress(
-            platform::parseIPv4Address(clientAddressText(CommDeviceName)), portOfName(CommDeviceName));
+        const TcpLinkName link = linkOf(CommDeviceName, false);
+        address_ = platform::ipv4SocketAddress(platform::parseIPv4Address(link.address), link.port);
         socket_ = platform::openStreamSocket();
         if (socket_ == platform::kInvalidSocket)
             return openFailed("TCP Startup Error : " + lastSocketError() + " Is IP address correct?");
@@ -162,8 +129,8 @@ bool clsTCP::OpenCommC(const std::string& CommDeviceName) {
 bool clsTCP::OpenCommS(const std::string& CommDeviceName) {
     try {
         serverMode_ = true;
-        address_ = platform::ipv4SocketAddress(
-            platform::parseIPv4Address(serverAddressText(CommDeviceName)), portOfName(CommDeviceName));
+        const TcpLinkName link = linkOf(CommDeviceName, true);
+        address_ = platform::ipv4SocketAddress(platform::parseIPv4Address(link.address), link.port);
         socket_ = platform::openStreamSocket();
         if (socket_ == platform::kInvalidSocket)
             return openFailed("TCP Startup Error : " + lastSocketError() + " Is IP address correct?");

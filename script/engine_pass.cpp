@@ -24,6 +24,7 @@ constexpr int32_t kReconnectWatchdogMs = 300;
 
 int passesRunning = 0;
 int holds = 0;
+PerPort<int> portHolds{};
 int looping = 0;
 int32_t yieldCounter = kFirstYieldAfter;
 
@@ -412,6 +413,17 @@ EngineHold::~EngineHold() { --holds; }
 
 bool EngineFree() { return passesRunning == 0 && holds == 0; }
 
+PortHold::PortHold(int port) : port_(isPortNumber(port) ? port : 0) {
+    ++portHolds[static_cast<size_t>(port_)];
+}
+
+PortHold::~PortHold() {
+    if (--portHolds[static_cast<size_t>(port_)] == 0 && port_ != 0)
+        platform::dispatcher().wake();
+}
+
+bool PortHeld(int port) { return isPortNumber(port) && portHolds[static_cast<size_t>(port)] > 0; }
+
 void StartEngine() {
     EngineRunFlag = true;
     ClearEngineQueues();
@@ -424,6 +436,8 @@ bool RunEnginePass() {
     const Counted running(passesRunning);
     bool moved = false;
     for (int port = 1; port <= kMaxPorts; ++port) {
+        if (PortHeld(port))
+            continue;
         PortVisit visit(port);
         visit.guarded([&] {
             moved = stepPort(visit) || moved;

@@ -32,3 +32,21 @@ public:
 
 // Whether a pass may start now: it is not running and not held.
 bool EngineFree();
+
+// Keeps the engine off one port while it lives: a blocking exchange talks to that port's object
+// itself meanwhile, and the engine must neither write its queued bytes nor take in its data. The
+// other ports go on. Holds nest; when the last one on the port ends, the engine is woken for the
+// work that waited there. A number outside 1 to 6 holds nothing.
+class PortHold {
+public:
+    explicit PortHold(int port);
+    ~PortHold();
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+
+private:
+    int port_;
+};
+
+// Whether a PortHold keeps the engine off port 1 to 6.
+bool PortHeld(int port);

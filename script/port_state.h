@@ -109,6 +109,14 @@ struct PortWorkEntry {
     // Busy for the console and the port manager: a script or a file, flash or boot download
     // runs. An image-bank download does not count.
     bool busy() const { return ScriptActive || FileDlActive || FlashDlActive || BootDlActive; }
+
+    // Work that the engine still has to look after: a write, a read, a running transfer, script,
+    // delay, receive time-out or read-out.
+    bool hasWork() const {
+        return WritePending || ReadArmPending || ReadActive || FileDlActive || FlashDlActive ||
+               BootDlActive || ImageDlActive || ScriptActive || DelayPending || TimedReadOn ||
+               ConfigReadPending;
+    }
 };
 
 inline PerPort<ScriptRecord> PortRecord{};

@@ -1,5 +1,6 @@
 #include "script/script_support.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -22,21 +23,41 @@ namespace {
 
 const std::string kResetCommand("\x1d\xff", 2);
 constexpr int32_t kResetWatchdogMs = 800;
-// How long one wait of WriteReadOk sleeps before it looks at the port again.
+// How long WriteReadOk waits for the port's previous write, and then for each part of the reply,
+// on a port without a receive time-out of its own.
+constexpr int64_t kExchangeLimitMs = 5000;
+const char* const kTimeOut = "Time out";
+// How long one wait sleeps before it looks at the port again.
 constexpr int64_t kWaitSliceMs = 100;
 
 std::string portHeading(int port, const char* procedure) {
     return "Port" + displayNumber(port) + " modControl " + procedure + " Error ";
 }
 
-// Yields until `done` answers true or the port's stop flag is set; true for `done`.
-bool yieldUntil(PortWorkEntry& work, const std::function<bool()>& done) {
-    while (!done()) {
-        if (work.PortStopFlag)
-            return false;
-        platform::dispatcher().waitFor(kWaitSliceMs, [&] { return work.PortStopFlag || done(); });
+// The port's receive time-out, or the exchange's own limit when it has none.
+int64_t exchangeLimitMs(int port) {
+    const int64_t own = portRecord(port).RecvTimeoutMs;
+    return own > 0 ? own : kExchangeLimitMs;
+}
+
+enum class PortWait { Done, Stopped, TimedOut };
+
+// Yields until `done` answers true, the port's stop flag is set or `limitMs` has passed. Once
+// `done` has answered true the wait is done, even if it would answer false when asked again.
+PortWait waitOnPort(PortWorkEntry& work, int64_t limitMs, const std::function<bool()>& done) {
+    const int64_t deadline = platform::clock().nowMs() + limitMs;
+    bool finished = false;
+    const auto over = [&] {
+        finished = finished || done();
+        return finished || work.PortStopFlag;
+    };
+    while (!over()) {
+        const int64_t left = deadline - platform::clock().nowMs();
+        if (left <= 0)
+            return PortWait::TimedOut;
+        platform::dispatcher().waitFor(std::min(left, kWaitSliceMs), over);
     }
-    return true;
+    return finished ? PortWait::Done : PortWait::Stopped;
 }
 
 } // namespace
@@ -104,48 +125,71 @@ void ResetPrinter(int port) {
 
 bool WriteReadOk(const std::string& bytes, int32_t replyLength, bool hexDisplay, int port) {
     try {
-        const EngineHold hold;
         PortWorkEntry& work = portWork(port);
+        // The engine stays off this port (a write queued there waits, untouched); the others go
+        // on.
+        const PortHold hold(port);
         portRecord(port).RecvText.clear();
-        work.SendBuffer = bytes;
         work.ReadWantCount = replyLength;
         work.ReadBlockCount = 1;
         work.RecvHexMode = hexDisplay;
         work.PortStopFlag = false;
+        const int64_t limit = exchangeLimitMs(port);
 
         // The object is looked up again after every wait: the port may be closed meanwhile.
         const auto object = [port] { return PortCollection.item(port); };
-        if (!yieldUntil(work, [&] { return object()->WriteIsComplete(); })) {
+        switch (waitOnPort(work, limit, [&] { return object()->WriteIsComplete(); })) {
+        case PortWait::Done:
+            break;
+        case PortWait::Stopped:
             DisplayLine("Error or operator requested cancel");
             return false;
+        case PortWait::TimedOut:
+            DisplayLine(kTimeOut);
+            return false;
         }
-        if (!object()->WriteComm(work.SendBuffer)) {
+        if (!object()->WriteComm(bytes)) {
             DisplayLine(object()->LastError());
             return false;
         }
         if (replyLength == 0)
             return true;
         std::shared_ptr<PortInterface> reader = object();
-        reader->ReadCount(work.ReadWantCount);
-        reader->BlockCount(work.ReadBlockCount);
+        reader->ReadCount(replyLength);
+        reader->BlockCount(1);
         if (!reader->ReadComm(STOP_R_NUM)) {
             DisplayLine(reader->LastError());
             return false;
         }
+        // Each part of the reply that comes gives the rest the whole limit again.
         for (;;) {
-            reader = object();
-            if (reader->ReadIsComplete()) {
-                GetAndProcessRead(port);
+            bool complete = false;
+            const PortWait wait = waitOnPort(work, limit, [&] {
+                reader = object();
+                if (reader->ReadIsComplete())
+                    complete = true;
+                else if (reader->BlockIsComplete())
+                    GetAndProcessRead(port);
+                else
+                    return false;
                 return true;
-            }
-            if (reader->BlockIsComplete())
-                GetAndProcessRead(port);
-            platform::dispatcher().waitFor(kWaitSliceMs, [&] {
-                return work.PortStopFlag || reader->ReadIsComplete() || reader->BlockIsComplete();
             });
-            if (work.PortStopFlag) {
+            if (wait == PortWait::Stopped) {
                 DisplayLine("Operator requested cancel");
                 return false;
+            }
+            if (wait == PortWait::TimedOut) {
+                // The read is given up as the engine gives up a timed-out one: whatever comes
+                // later arrives as unasked data.
+                reader->ReadCount(1);
+                reader->BlockCount(1);
+                reader->StopRead(STOP_R);
+                DisplayLine(kTimeOut);
+                return false;
+            }
+            if (complete) {
+                GetAndProcessRead(port);
+                return true;
             }
         }
     } catch (...) {

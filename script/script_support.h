@@ -28,8 +28,13 @@ void StartTimeout(int port, int32_t milliseconds);
 void ResetPrinter(int port);
 
 // Writes `bytes` to the port and, when `replyLength` is not 0, waits for that many bytes of reply
-// (shown in hex when `hexDisplay` is set), yielding meanwhile; the engine makes no pass until it
-// returns. There is no time limit: the operator's Cancel (the port's stop flag) ends the wait.
+// (shown in hex when `hexDisplay` is set), yielding meanwhile. The bytes go straight to the port
+// object: a write queued in the port's SendBuffer stays as it is and goes out once, after the
+// call. The engine stays off the port until it returns; the other ports go on, unless the call
+// comes from inside an engine pass. Each wait (for the port's
+// previous write, for each part of the reply) is bounded by the port's receive time-out, or by
+// 5000 ms when the port has none: past it "Time out" is shown and the result is false. The
+// operator's Cancel (the port's stop flag) ends the wait as well.
 bool WriteReadOk(const std::string& bytes, int32_t replyLength, bool hexDisplay, int port);
 
 // Starts a configuration read-out script on an idle port that is on; once the script has ended,

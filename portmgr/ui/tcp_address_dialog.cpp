@@ -9,6 +9,7 @@
 #include "portmgr/dialog_values.h"
 #include "portmgr/tcp_address_entry.h"
 #include "portmgr/ui/latin1_text.h"
+#include "ports/tcp_link_name.h"
 
 using portmgr_ui::bytesOf;
 using portmgr_ui::latin1;
@@ -55,6 +56,10 @@ void frmETHSetup::btnOk_Click() {
         const auto entry = readTcpAddressEntry(bytesOf(txtIPAddress->text()));
         if (!entry) {
             ShowEthStatus("Missing IP Address");
+            return;
+        }
+        if (!tcpPortNumber(entry->port)) {
+            ShowEthStatus(tcpPortRefusal(entry->port));
             return;
         }
         DlgIpAddr = entry->address;

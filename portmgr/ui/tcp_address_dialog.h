@@ -10,8 +10,8 @@ class QPushButton;
 
 // The TCP setting dialog: the address of the TCP client, optionally followed by a comma and its
 // port number. It always starts empty. Ok hands the address and port back in DlgIpAddr and
-// DlgIpPort ("9001" when none was typed) and sets DlgOk; without an address it says so and stays
-// open. Cancel clears DlgOk.
+// DlgIpPort ("9001" when none was typed) and sets DlgOk; without an address, or with a port that
+// is not a number from 1 to 65535, it says so and stays open. Cancel clears DlgOk.
 class frmETHSetup : public QDialog {
 public:
     explicit frmETHSetup(QWidget* parent = nullptr);

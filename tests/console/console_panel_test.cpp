@@ -15,6 +15,7 @@
 #include "console/console_send.h"
 #include "console/console_window.h"
 #include "console/file_lists.h"
+#include "console/kw_window.h"
 #include "console/readout/readout_state.h"
 #include "platform/paths.h"
 #include "script/engine_pass.h"
@@ -411,6 +412,30 @@ TEST_F(ConsolePanelTest, ADemoKeySendsItsScriptFromTheProgramFolder) {
     EXPECT_EQ(items(w.lstStatus).last(), QStringLiteral("Invalid Demo configuration file"));
 }
 
+TEST_F(ConsolePanelTest, AFilePickedInAFolderWithLettersBeyondAsciiIsSentByItsOwnPath) {
+    addPort(1);
+    const std::string script = home.write("scripts/K\xc3\xbc" "che/model.txt", "[TEX] Hello\n");
+    std::vector<std::string> scripts;
+    engineProcedures().RunScript = [&](int, bool, const std::string& name) {
+        if (!name.empty())
+            scripts.push_back(name);
+    };
+    frmMain& w = open();
+    w.btnSub[1]->click(); // the script folder
+    const QList<QListWidgetItem*> folder =
+        w.DirSelect->findItems(QString::fromUtf8("K\xc3\xbc" "che"), Qt::MatchExactly);
+    ASSERT_EQ(folder.size(), 1);
+    emit w.DirSelect->itemActivated(folder.first());
+    ASSERT_EQ(items(w.filSelect), QStringList{QStringLiteral("model.txt")});
+    w.filSelect->setCurrentRow(0);
+    w.filSelect_Click();
+    EXPECT_EQ(w.txtFile->text(), QString::fromUtf8(script));
+
+    w.btnSend->click();
+    EXPECT_EQ(statusText(), QString());
+    EXPECT_EQ(scripts, std::vector<std::string>{script});
+}
+
 TEST_F(ConsolePanelTest, AccessToSendCmdSendsWhatTheControlsHold) {
     auto port = addPort(1);
     std::vector<std::string> scripts;
@@ -432,6 +457,50 @@ TEST_F(ConsolePanelTest, AccessToSendCmdSendsWhatTheControlsHold) {
     w.txtFile->setText(QString::fromStdString(home.file("scripts/a.txt")));
     w.AccessToSendCmd();
     EXPECT_EQ(scripts, std::vector<std::string>{home.file("scripts/a.txt")});
+}
+
+TEST_F(ConsolePanelTest, EveryWindowActsOnTheSelectedLineWhereverTheCurrentRowIs) {
+    addPort(1);
+    addPort(2, "TCP, 127.0.0.1, 9100, ON");
+    frmMain& w = open();
+    frmKW& kw = w.KwPage();
+    const auto queuedOn = [&] {
+        std::vector<int> ports;
+        for (int p = 1; p <= 2; ++p)
+            if (work(p).WritePending)
+                ports.push_back(p);
+        work(1).WritePending = work(2).WritePending = false;
+        return ports;
+    };
+    const auto moveCurrentRow = [&](int row) {
+        w.lstPorts->selectionModel()->setCurrentIndex(w.lstPorts->model()->index(row, 0),
+                                                      QItemSelectionModel::NoUpdate);
+    };
+
+    struct Case {
+        int selectedRow;     // -1: no line selected
+        int currentRow;
+        int port;
+    };
+    for (const Case c : {Case{0, 1, 1}, Case{1, 0, 2}, Case{-1, 1, 0}}) {
+        SCOPED_TRACE(c.selectedRow);
+        w.lstPorts->clearSelection();
+        if (c.selectedRow >= 0)
+            w.lstPorts->setCurrentRow(c.selectedRow);
+        moveCurrentRow(c.currentRow);
+        ASSERT_EQ(w.lstPorts->currentRow(), c.currentRow);
+        w.lstStatus->clear();
+
+        EXPECT_EQ(w.selectedPort(), c.port);
+        EXPECT_EQ(static_cast<ScriptWindows&>(w).PortListIndex(), c.port - 1); // for scripts
+        w.btnReset->click();
+        EXPECT_EQ(queuedOn(), c.port ? std::vector<int>{c.port} : std::vector<int>{});
+        kw.cmdKWReset_Click();
+        EXPECT_EQ(queuedOn(), c.port ? std::vector<int>{c.port} : std::vector<int>{});
+        ConfigPort = -1;
+        w.btnPrntConfig_Click();
+        EXPECT_EQ(ConfigPort, c.port);
+    }
 }
 
 TEST_F(ConsolePanelTest, TheReadOutIsHandedTheSelectedPortAndPrinter) {

@@ -17,6 +17,7 @@
 #include "tests/portmgr/scripted_port.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
@@ -91,6 +92,21 @@ protected:
 
     bool shows(const std::string& line) const { return console.contains(line); }
 
+    // The console asks the printer on port 1 for its identity and shows its answer.
+    void expectPrinterAnswersOnPort1() {
+        SendInputs identity;
+        identity.port = 1;
+        identity.commandFrameActive = true;
+        identity.command = "1D 49 40 27";
+        identity.countText = "17";
+        ASSERT_TRUE(Send(identity));
+        // Fake milliseconds: the wait gives the reader thread real time between its checks.
+        EXPECT_TRUE(platform::dispatcher().waitFor(600000, [&] {
+            RunEnginePass();
+            return box.text == "_SIMULATOR TP-80 (00) ";
+        })) << box.text;
+    }
+
     testsupport::TempFolder home;
     testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
     testsupport::FakeTime time;
@@ -113,6 +129,8 @@ TEST_F(LinkWatchdogTest, EachKindOfLinkIsClosedAndOpenedAgainAfterItsOwnWait) {
         {"COM1=115200, DTR, ON", {"CloseComm"}, 4000, "OpenComm COM1", "COM1 open"},
         {"LPT1=ON", {"CloseComm"}, 4000, "OpenComm LPT1", "LPT1 open"},
         {"USB=PRINTER CLASS, ON", {}, 7000, "OpenComm USB, P", "USB open"},
+        // The mode as the file writes it: the key is the same whatever its letter case.
+        {"USB=printer class, ON", {}, 7000, "OpenComm USB, P", "USB open"},
         {"TCP=127.0.0.1, 9001, ON", {"ReadShutdown 4", "CloseComm"}, 11000,
          "OpenComm 127.0.0.1, 9001", "TCP open"},
     };
@@ -220,6 +238,27 @@ TEST_F(LinkWatchdogTest, ASecondArmingBeforeTheCloseOnlyMovesTheDeadline) {
     EXPECT_EQ(port.calls, (std::vector<std::string>{"CloseComm", "OpenComm COM1", "ConfigureComm"}));
 }
 
+TEST_F(LinkWatchdogTest, AHeldWatchdogRunsNoStepAndCatchesUpWhenReleased) {
+    configure({"COM1=115200, DTR, ON"});
+    ScriptedPort& port = portAt(1);
+    port.calls.clear();
+    EXPECT_FALSE(watchdog.RecoveryUnderWay(1));
+    watchdog.InitializeTimeout(1, 800);
+    EXPECT_TRUE(watchdog.RecoveryUnderWay(1));
+
+    watchdog.Hold(true);
+    after(5000);
+    EXPECT_TRUE(port.calls.empty());
+    EXPECT_TRUE(lineIsOn(PortCfg(1)));
+    watchdog.Hold(false);
+    after(0);
+    EXPECT_EQ(port.calls, std::vector<std::string>{"CloseComm"});
+    EXPECT_TRUE(watchdog.RecoveryUnderWay(1)); // between its close and its reopen
+    after(LinkWatchdog::kSerialReopenMs);
+    EXPECT_TRUE(lineIsOn(PortCfg(1)));
+    EXPECT_FALSE(watchdog.RecoveryUnderWay(1));
+}
+
 TEST_F(LinkWatchdogTest, TwoPortsRecoverOnTheirOwnInPortOrder) {
     configure({"COM1=115200, DTR, ON", "COM2=115200, DTR, ON"});
     watchdog.InitializeTimeout(2, 800);
@@ -268,17 +307,31 @@ TEST_F(LinkWatchdogTest, APrinterResetOverTcpIsRecoveredAndThePrinterAnswersAgai
     EXPECT_TRUE(shows("TCP open")) << shown();
     ASSERT_TRUE(printer.waitForConnections(2, 5000));
 
-    SendInputs identity;
-    identity.port = 1;
-    identity.commandFrameActive = true;
-    identity.command = "1D 49 40 27";
-    identity.countText = "17";
-    ASSERT_TRUE(Send(identity));
-    // Fake milliseconds: the wait gives the reader thread real time between its checks.
-    EXPECT_TRUE(platform::dispatcher().waitFor(600000, [&] {
-        RunEnginePass();
-        return box.text == "_SIMULATOR TP-80 (00) ";
-    })) << box.text;
+    expectPrinterAnswersOnPort1();
+}
+
+TEST_F(LinkWatchdogTest, APrinterClassLineInLowerCaseKeepsItsInterfaceThroughResetAndReopen) {
+    // A pty stands in for the printer-class node; the native driver would find no device.
+    setPortMaker(nullptr);
+    testsupport::PtyPair pty;
+    home.write("devices.ini", "[Devices]\r\nUSBLP=" + pty.slavePath() + "\r\nUSBVID=\r\n");
+    sim::SimPrinter printer;
+    printer.addRule(std::string("\x1d\x49\x40\x27", 4), std::string("_SIMULATOR TP-80\0", 17));
+    printer.servePty(pty.masterFd());
+    configure({"USB=printer class, ON"});
+    EXPECT_EQ(PortCfg(1), "USB, printer class, ON");
+
+    ResetSelectedPrinter(1);
+    RunEnginePass();
+    ASSERT_TRUE(printer.waitForReceived(2, 5000));
+    after(800);
+    EXPECT_TRUE(lineIsOff(PortCfg(1)));
+    after(LinkWatchdog::kUsbReopenMs);
+    EXPECT_EQ(shown(), "USB open|");
+    EXPECT_TRUE(lineIsOn(PortCfg(1)));
+
+    expectPrinterAnswersOnPort1();
+    printer.stop();
 }
 
 } // namespace

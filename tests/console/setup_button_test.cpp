@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <QListWidget>
 #include <QPushButton>
@@ -42,4 +48,40 @@ TEST_F(SetupButtonTest, TheSetupWindowHoldsTheEngineAndThePortListFollowsIt) {
     EXPECT_EQ(console.lstPorts->item(1)->text().toStdString(), "LPT1, OFF");
     EXPECT_EQ(console.selectedPort(), 1);
     EXPECT_EQ(console.btnSetup->text().toStdString(), "Setup");
+}
+
+TEST_F(SetupButtonTest, TheSetupWindowDoesNotOpenWhileAPortHasWorkUnderWay) {
+    MaxPorts = 3;
+    setTable({"COM1, 115200, DTR, OFF", "LPT1, OFF"});
+    ConfigureDevices();
+    frmMain console([](int) {});
+    bool opened = false;
+    const auto closeAnyModal = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* shown = QApplication::activeModalWidget()) {
+                opened = true;
+                shown->close();
+            }
+        });
+    };
+
+    for (const auto& busy : std::vector<std::function<void(PortWorkEntry&)>>{
+             [](PortWorkEntry& w) { w.ScriptActive = true; },
+             [](PortWorkEntry& w) { w.WritePending = true; },
+             [](PortWorkEntry& w) { w.ImageDlActive = true; }}) {
+        portWork(2) = PortWorkEntry{};
+        busy(portWork(2));
+        console.lstStatus->clear();
+        closeAnyModal();
+        console.btnSetup->click();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(console.lstStatus->count(), 1);
+        EXPECT_EQ(console.lstStatus->item(0)->text().toStdString(), "Port  2 is active");
+    }
+
+    portWork(2) = PortWorkEntry{};
+    closeAnyModal();
+    console.btnSetup->click();
+    EXPECT_TRUE(opened);
 }

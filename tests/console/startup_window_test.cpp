@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "console/console_send.h"
 #include "console/console_window.h"
@@ -202,6 +204,27 @@ TEST_F(StartupTest, APortThatFailsToOpenIsOffAndTheReasonIsShown) {
     sendCommand(QStringLiteral("1D 49 40 27"), QString());
     EXPECT_EQ(statusText().split(QLatin1Char('|')).last(), QStringLiteral("Port  1 is Off"));
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(StartupTest, ATcpLineWhosePortIsNoPortNumberIsLeftOutAndTheConsoleSaysWhy) {
+    writeStartupIni("[Communication]\r\nLPT1=OFF\r\nTCP=127.0.0.1, 70000, ON\r\n");
+    start();
+    frmMain& window = console();
+    EXPECT_EQ(portLines(), QStringList{QStringLiteral("LPT1, OFF")});
+    EXPECT_EQ(statusText().remove(QLatin1Char('|')),
+              QStringLiteral("Startup.ini TCP line left out. Invalid TCP port \"70000\": use a "
+                             "number from 1 to 65535"));
+    window.btnExit->click();
+}
+
+TEST_F(StartupTest, TheSetupWindowDoesNotOpenWhileALinkIsBeingRecovered) {
+    writeStartupIni("[Communication]\r\nLPT1=OFF\r\nLPT2=OFF\r\n");
+    start();
+    frmMain& window = console();
+    startup->InitializeTimeout(2, 60000);
+    window.btnSetup->click(); // no window comes up: the click returns at once
+    EXPECT_EQ(statusText(), QStringLiteral("Port  2 is active"));
+    window.btnExit->click();
 }
 
 TEST_F(StartupTest, DoubleClickingAPortSwitchesItOnAndOff) {
@@ -413,6 +436,51 @@ TEST_F(StartupTest, TheKwPageComesUpWithTheConsoleTakesItsLinesAndReadsTheFirmwa
 
     page.cmdKWExit->click();
     EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(StartupTest, AKwVersionReadOutOfASilentPrinterEndsAtTheTimeOutWhileTheConsoleWorks) {
+    // Port 1 (selected) is a printer that never answers; port 2 answers.
+    testsupport::PtyPair silentPty;
+    testsupport::PtyPair answeringPty;
+    sim::SimPrinter silent;
+    silent.setSilent(true);
+    silent.servePty(silentPty.masterFd());
+    sim::SimPrinter answering;
+    answering.addRule(kIdentity, kModel);
+    answering.servePty(answeringPty.masterFd());
+    home.write("devices.ini", "[Devices]\r\nCOM1=" + silentPty.slavePath() +
+                                  "\r\nCOM2=" + answeringPty.slavePath() + "\r\n");
+    writeStartupIni("[Communication]\r\nCOM1=115200, DTR, ON\r\nCOM2=115200, DTR, ON\r\n");
+    writePrinters("[KWTYPE]\r\nKW=KWLOAD\r\n[KWPRINTER]\r\nNUMDISP=1\r\n"
+                  "D01=Ver, 1D 49 41, ASC, 6, 2, 3\r\n");
+    start();
+    frmMain& window = console();
+    activate(window);
+    frmKW& page = window.KwPage();
+    ASSERT_EQ(window.selectedPort(), 1);
+    page.cmdClearStatus_Click();
+
+    // While the read-out waits, the user sends a command to the other printer from the console.
+    bool answeredMeanwhile = false;
+    QTimer::singleShot(300, &window, [&] {
+        window.lstPorts->setCurrentRow(1);
+        sendCommand(QStringLiteral("1D 49 40 27"), QStringLiteral("17"));
+    });
+    QTimer::singleShot(3000, &window, [&] {
+        answeredMeanwhile = window.txtResponse->toPlainText() == kModelShown;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    page.cmdKWFirmwareVersion->click();
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - started).count();
+
+    // The limit of 5000 ms, give or take the clocks' rounding and a busy machine.
+    EXPECT_GE(tookMs, 4900);
+    EXPECT_LT(tookMs, 8000);
+    EXPECT_EQ(listText(*page.lstKWStatus), QStringLiteral("Time out"));
+    EXPECT_EQ(silent.received(), std::string("\x1d\x49\x41", 3));
+    EXPECT_TRUE(answeredMeanwhile);
+    EXPECT_EQ(answering.received(), kIdentity);
 }
 
 TEST_F(StartupTest, TheAsianFontPageRunsItsKanjiScriptOnThePrinterAndShowsItsLines) {

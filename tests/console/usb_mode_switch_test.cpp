@@ -64,7 +64,7 @@ protected:
         UsbSwitchPage page{kwConsole, pageLine(),
                            [this](const std::string& text) {
                                boxes.push_back(text);
-                               engineHeldAtPrompt = !EngineFree();
+                               portHeldAtPrompt = PortHeld(1) && EngineFree();
                            },
                            promptOn};
         SetPrinterUsbMode(page, mode);
@@ -77,7 +77,7 @@ protected:
     int64_t now() const { return platform::clock().nowMs(); }
 
     Lines redraws; // PortCfg(1) at each redraw of the port list
-    bool engineHeldAtPrompt = false;
+    bool portHeldAtPrompt = false; // the engine kept off the switched port, and only that
 };
 
 TEST_F(UsbSwitchTest, APortAlreadyOnTheChosenInterfaceGetsNothing) {
@@ -150,18 +150,18 @@ TEST_F(UsbSwitchTest, APrinterOnUsbMovesThePortToTheNewInterfaceAndSavesIt) {
     EXPECT_EQ(port->calls.back(), "CloseComm");
 }
 
-TEST_F(UsbSwitchTest, WithThePromptOnTheUserReplugsTheCableWhileTheEngineWaits) {
+TEST_F(UsbSwitchTest, WithThePromptOnTheUserReplugsTheCableWhileThePortWaits) {
     home.write("Startup.ini", "[Communication]\r\nUSB=NATIVE, ON\r\n");
     auto port = usePort("USB, NATIVE, ON");
     port->replyTo(kClassSwitch, {"\x06"});
     switchPrinter(UsbMode::PrinterClass, true);
     EXPECT_EQ(port->writes, (Lines{kClassPrefix, kClassSwitch, kReset}));
     EXPECT_EQ(boxes, Lines{kClassPrompt});
-    EXPECT_TRUE(engineHeldAtPrompt);
+    EXPECT_TRUE(portHeldAtPrompt);
     EXPECT_EQ(lines, Lines{"Printer Class USB Is Active"});
     EXPECT_EQ(port->calls.back(), "OpenComm USB, P");
     EXPECT_EQ(savedUsbLine(), "PRINTER CLASS, ON");
-    EXPECT_TRUE(EngineFree());
+    EXPECT_TRUE(EngineFree() && !PortHeld(1));
 
     // The native prompt names its own mode.
     PortCollection.clear();

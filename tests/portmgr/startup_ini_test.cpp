@@ -98,6 +98,37 @@ TEST_F(StartupIniTest, PortLinesFallBackToTheirDefaults) {
     }
 }
 
+TEST_F(StartupIniTest, ATcpOrServerLineWhosePortIsNoPortNumberIsLeftOutAndSaysWhy) {
+    struct Case {
+        std::string communication;
+        std::vector<std::string> lines;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"TCP=127.0.0.1, 515, ON", {"TCP, 127.0.0.1, 515, ON"}, ""},
+        {"TCP=127.0.0.1, 10001, ON", {"TCP, 127.0.0.1, 10001, ON"}, ""},
+        {"TCP=127.0.0.1, 65535", {"TCP, 127.0.0.1, 65535, OFF"}, ""},
+        {"TCP=127.0.0.1, 0, ON\nLPT1=ON", {"LPT1, ON"},
+         "Startup.ini TCP line left out. Invalid TCP port \"0\": use a number from 1 to 65535"},
+        {"TCP=127.0.0.1, 70000, ON", {},
+         "Startup.ini TCP line left out. Invalid TCP port \"70000\": use a number from 1 to 65535"},
+        {"TCP=127.0.0.1, 91x, ON", {},
+         "Startup.ini TCP line left out. Invalid TCP port \"91x\": use a number from 1 to 65535"},
+        {"SECONDARY=SERVER, 127.0.0.5, 70000, ON", {},
+         "Startup.ini SECONDARY line left out. Invalid TCP port \"70000\": use a number from 1 "
+         "to 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.communication);
+        TcpAddr = "before";
+        writeStartupIni("[Communication]\n" + c.communication + "\n");
+        EXPECT_EQ(readTable(), c.lines);
+        EXPECT_EQ(StartupErrText, c.refusal);
+        if (!c.refusal.empty() && c.communication.rfind("TCP", 0) == 0)
+            EXPECT_EQ(TcpAddr, ""); // a refused client line sets no address
+    }
+}
+
 TEST_F(StartupIniTest, TcpAddressAndPortAreKeptBesideTheLine) {
     writeStartupIni("[Communication]\nTCP=127.0.0.9, 9123, ON\n");
     readTable();

@@ -348,9 +348,10 @@ TEST(TcpPort, OpenFailuresNameTheirStep) {
         bool serverMode;
     } const cases[] = {
         {clientName(refused), "TCP Connect Error: 10061", false},
-        // Two port digits: the port reads as 0 and the address loses two characters.
-        {"127.0.0.1, 80", "TCP Connect Error: 10061", false},
-        {"1, 2", "clsTCP, OpenComm Error: 5 Invalid procedure call or argument", false},
+        // Port numbers outside 1 to 65535, or no port at all, are refused before any connect.
+        {"127.0.0.1, 0", "clsTCP, OpenComm Error: 5 Invalid procedure call or argument", false},
+        {"127.0.0.1, 70000", "clsTCP, OpenComm Error: 5 Invalid procedure call or argument", false},
+        {"127.0.0.1", "clsTCP, OpenComm Error: 5 Invalid procedure call or argument", false},
         {"SERVER, 1", "clsTCP, OpenComm Error: 5 Invalid procedure call or argument", true},
         {"SERVER, nonsense, 9100", "TCP Connect Error: 10049", true},
         {"server, nonsense, 9100", "TCP Connect Error: 10049", true},

@@ -116,19 +116,26 @@ TEST_F(EngineTest, WriteReadOkWritesAndWaitsForTheWholeReply) {
     EXPECT_FALSE(work(1).RecvHexMode);
 }
 
-TEST_F(EngineTest, WriteReadOkEndsOnCancelAndHoldsTheEngineMeanwhile) {
+TEST_F(EngineTest, WriteReadOkEndsOnCancelAndKeepsTheEngineOffItsPortOnly) {
     auto port = addPort(1);
-    QueueWrite(2, "other port"); // queued work that must wait
-    bool passRefused = false;
+    auto other = addPort(2);
+    QueueWrite(1, "queued"); // work of the same port: it waits, untouched
+    QueueWrite(2, "other port"); // work of another port: it goes on meanwhile
     platform::dispatcher().post([&] {
-        passRefused = !RunEnginePass();
+        RunEnginePass();
         work(1).PortStopFlag = true; // the operator's Cancel
     });
     EXPECT_FALSE(WriteReadOk("Q", 3, false, 1));
-    EXPECT_TRUE(passRefused);
-    EXPECT_TRUE(work(2).WritePending);
+    EXPECT_EQ(other->writes, std::vector<std::string>{"other port"});
+    EXPECT_EQ(port->writes, std::vector<std::string>{"Q"});
     EXPECT_EQ(console.list.items, std::vector<std::string>{"Operator requested cancel"});
-    EXPECT_TRUE(EngineFree());
+    EXPECT_FALSE(PortHeld(1));
+    // The queued write goes out once, as it was queued.
+    EXPECT_TRUE(work(1).WritePending);
+    EXPECT_EQ(work(1).SendBuffer, "queued");
+    work(1).PortStopFlag = false;
+    passes(3);
+    EXPECT_EQ(port->writes, (std::vector<std::string>{"Q", "queued"}));
 
     // A write that never completes ends on the cancel as well.
     console.list.items.clear();
@@ -139,6 +146,43 @@ TEST_F(EngineTest, WriteReadOkEndsOnCancelAndHoldsTheEngineMeanwhile) {
     EXPECT_FALSE(WriteReadOk("X", 0, false, 1));
     EXPECT_EQ(console.list.items, std::vector<std::string>{"Error or operator requested cancel"});
     EXPECT_EQ(port->count("WriteComm"), 1);
+}
+
+TEST_F(EngineTest, WriteReadOkGivesUpOnASilentPrinterAtThePortsTimeOut) {
+    struct Case {
+        int64_t recvTimeoutMs; // TIME TOUT of the port; 0: none
+        int32_t replyLength;
+        int writeBusyPolls;    // the port's previous write never completes
+        int64_t endsAfterMs;
+    };
+    const Case cases[] = {
+        {0, 6, 0, 5000},
+        {1500, 6, 0, 1500},
+        {0, 0, 1'000'000, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recvTimeoutMs);
+        resetEngineState();
+        console.list.items.clear();
+        auto port = addPort(1);
+        // Two bytes of six come; the rest never does.
+        port->replyTo("V", {"AB"});
+        record(1).RecvTimeoutMs = c.recvTimeoutMs;
+        if (c.writeBusyPolls) {
+            port->writeBusyPolls = c.writeBusyPolls;
+            ASSERT_TRUE(port->WriteComm("earlier"));
+        }
+        const int64_t start = time.clock.nowMs();
+        EXPECT_FALSE(WriteReadOk("V", c.replyLength, true, 1));
+        EXPECT_EQ(time.clock.nowMs() - start, c.endsAfterMs);
+        EXPECT_EQ(console.list.items, std::vector<std::string>{"Time out"});
+        if (c.replyLength != 0) {
+            EXPECT_EQ(record(1).RecvText, "41 42 ");
+            // The read is given up: later bytes are unasked data.
+            EXPECT_EQ(port->StopRead(), STOP_R);
+            EXPECT_EQ(port->ReadCount(), 1);
+        }
+    }
 }
 
 TEST_F(EngineTest, WriteReadOkReportsWhatFails) {

@@ -182,13 +182,17 @@ void SimPrinter::servePty(int masterFd) {
     threads_.emplace_back([this, link = current_] { serve(link); });
 }
 
-uint16_t SimPrinter::listenTcp(uint16_t port) {
+uint16_t SimPrinter::listenTcp(uint16_t port, const std::string& listenAddress) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address = loopbackAddress(port);
+    if (::inet_pton(AF_INET, listenAddress.c_str(), &address.sin_addr) != 1) {
+        ::close(fd);
+        return 0;
+    }
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {

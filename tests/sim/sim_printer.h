@@ -58,8 +58,9 @@ public:
     void servePty(int masterFd);
     // Listens on 127.0.0.1 (`port` 0: a port the system picks) and serves one connection at a
     // time; after a drop or when the peer closes it accepts again. Returns the port, 0 when it
-    // cannot listen.
-    uint16_t listenTcp(uint16_t port = 0);
+    // cannot listen. `address` may name another loopback address (127.x.y.z), so that runs at
+    // the same moment can each listen on the same fixed port.
+    uint16_t listenTcp(uint16_t port = 0, const std::string& address = "127.0.0.1");
     // Connects to a server on 127.0.0.1, retrying until it is accepted or `timeoutMs` has
     // passed; true once connected. After a drop the connection is closed; see setReconnect().
     bool connectTcp(uint16_t port, int timeoutMs = 3000);

@@ -106,7 +106,7 @@ TEST_F(SettingDialogsTest, TheSerialDialogHandsBackItsChoiceOnlyOnOk) {
     EXPECT_TRUE(console.list.items.empty());
 }
 
-TEST_F(SettingDialogsTest, TheTcpDialogStartsEmptyAndWantsAnAddress) {
+TEST_F(SettingDialogsTest, TheTcpDialogStartsEmptyAndWantsAnAddressAndAPortNumber) {
     DlgIpAddr = "10.0.0.1";
     DlgOk = true;
     frmETHSetup dialog;
@@ -114,14 +114,17 @@ TEST_F(SettingDialogsTest, TheTcpDialogStartsEmptyAndWantsAnAddress) {
     EXPECT_TRUE(dialog.txtIPAddress->text().isEmpty());
     EXPECT_FALSE(DlgOk);
 
-    for (const char* typed : {"", " , 9100"}) {
+    for (const char* typed : {"", " , 9100", "127.0.0.1, 0", "127.0.0.1, 70000"}) {
         dialog.txtIPAddress->setText(QString::fromLatin1(typed));
         dialog.btnOk_Click();
     }
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(items(*dialog.lstSetupStatus), "Missing IP Address|Missing IP Address");
+    EXPECT_EQ(items(*dialog.lstSetupStatus),
+              "Missing IP Address|Missing IP Address|"
+              "Invalid TCP port \"0\": use a number from 1 to 65535|"
+              "Invalid TCP port \"70000\": use a number from 1 to 65535");
     // The newest line is brought into view, nothing stays selected.
-    EXPECT_EQ(dialog.lstSetupStatus->currentRow(), 1);
+    EXPECT_EQ(dialog.lstSetupStatus->currentRow(), 3);
     EXPECT_TRUE(dialog.lstSetupStatus->selectedItems().isEmpty());
     EXPECT_FALSE(DlgOk);
     EXPECT_EQ(DlgIpAddr, "10.0.0.1");
@@ -148,6 +151,8 @@ TEST_F(SettingDialogsTest, TheTcpDialogHandsBackAddressAndPort) {
         {"192.168.0.20", "192.168.0.20", "9001"},
         {"192.168.0.20,", "192.168.0.20", "9001"},
         {"192.168.0.20, 9100", "192.168.0.20", "9100"},
+        {"192.168.0.20, 515", "192.168.0.20", "515"},
+        {"192.168.0.20, 10001", "192.168.0.20", "10001"},
     };
     for (const Case& c : cases) {
         frmETHSetup dialog;

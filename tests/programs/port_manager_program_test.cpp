@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/sim/sim_printer.h"
+#include "tests/support/program_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kIdentity("\x1d\x49\x40\x27", 4);
+
+// Listens on `port` at a loopback address of this run's own (127.x.y.z), so that other runs can
+// listen on the same fixed port at the same moment. The address, "" when none could be had.
+std::string listenOnOwnLoopbackAddress(sim::SimPrinter& printer, uint16_t port) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int pick = (::getpid() * 97 + attempt * 131) % 60000;
+        const std::string address = "127." + std::to_string(1 + pick % 250) + "." +
+                                    std::to_string(pick / 250 % 250) + "." +
+                                    std::to_string(1 + attempt % 250);
+        if (printer.listenTcp(port, address) == port)
+            return address;
+    }
+    return {};
+}
+
+// pelcor, started with the script named on its command line, against the printer of its
+// Startup.ini; true once the printer has received `bytes`.
+bool scriptReachesPrinter(const testsupport::TempFolder& folder, sim::SimPrinter& printer,
+                          const std::string& script, const std::string& bytes,
+                          std::string& errors) {
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.path(), {script});
+    const bool received = pelcor.started() && printer.waitForReceived(bytes.size(), 20000);
+    errors = pelcor.errorOutput();
+    return received && printer.received() == bytes;
+}
+
+TEST(PortManagerProgram, TcpPortsOfThreeAndFiveDigitsConnect) {
+    for (const uint16_t port : {uint16_t{515}, uint16_t{10001}}) {
+        SCOPED_TRACE(port);
+        testsupport::TempFolder folder;
+        sim::SimPrinter printer;
+        const std::string address = listenOnOwnLoopbackAddress(printer, port);
+        ASSERT_FALSE(address.empty());
+        folder.write("Startup.ini", "[Communication]\r\nTCP=" + address + ", " +
+                                        std::to_string(port) + ", ON\r\n");
+        folder.write("identity.txt", "[HEX\n1D 49 40 27\n");
+        std::string errors;
+        EXPECT_TRUE(scriptReachesPrinter(folder, printer, folder.file("identity.txt"), kIdentity,
+                                         errors))
+            << errors;
+        EXPECT_EQ(printer.connections(), 1);
+    }
+}
+
+TEST(PortManagerProgram, AScriptInAFolderNamedWithLettersBeyondAsciiReachesThePrinter) {
+    testsupport::TempFolder folder;
+    sim::SimPrinter printer;
+    const uint16_t port = printer.listenTcp();
+    ASSERT_NE(port, 0);
+    folder.write("Startup.ini",
+                 "[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
+    const std::string script =
+        folder.write("K\xc3\xbc" "che/Gr\xc3\xbc\xc3\x9f" "e.txt", "[HEX\n4B 75 65 63 68 65 0A\n");
+    std::string errors;
+    EXPECT_TRUE(scriptReachesPrinter(folder, printer, script, "Kueche\n", errors)) << errors;
+}
+
+} // namespace
