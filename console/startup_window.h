@@ -51,6 +51,8 @@ public:
 
 private:
     void runAutoMode();
+    // Ends an auto-mode run whose send started nothing, with the reason.
+    void endAutoModeUnstarted();
 
     EngineDriver& engine_;
     std::string commandLine_;
