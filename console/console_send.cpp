@@ -12,6 +12,7 @@
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
 #include "script/console_line_writer.h"
+#include "script/download_record.h"
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/line_converters.h"
@@ -74,7 +75,7 @@ std::optional<SentCommand> sendCommand(const SendInputs& inputs) {
 // port's `active` flag is set. False when the procedure is not installed or refused to start.
 bool startDownload(int port, const std::function<bool()>& start, bool installed,
                    const char* notAvailableLine, const char* failureLine, bool& active,
-                   const std::string& lead = {}) {
+                   const std::function<bool()>& stillRunning, const std::string& lead = {}) {
     if (!installed) {
         notAvailable(port, notAvailableLine);
         return false;
@@ -85,8 +86,9 @@ bool startDownload(int port, const std::function<bool()>& start, bool installed,
     }
     PortWorkEntry& work = portWork(port);
     work.SendBuffer = lead + WaitOutputBytes;
-    active = true;
-    work.WritePending = true;
+    // A download whose first step ended it (an empty file) has no next step to run.
+    active = stillRunning();
+    work.WritePending = !work.SendBuffer.empty();
     return true;
 }
 
@@ -127,6 +129,7 @@ void sendFile(int port, const std::string& name) {
             port, [&] { return procedures.DownloadFile(port, false, "", name); },
             static_cast<bool>(procedures.DownloadFile), kFileDownloadNotAvailable,
             bitmap ? "BMP download Error" : "Logo download Error", portWork(port).FileDlActive,
+            [port] { return downloadRecord(FileDlRec, port).Active; },
             bitmap ? std::string(1, kEscape) : std::string());
     } else if (ext == "BIN") {
         PortWorkEntry& work = portWork(port);
@@ -151,12 +154,14 @@ void sendFile(int port, const std::string& name) {
         startDownload(
             port, [&] { return procedures.BootDownload(port, false, name); },
             static_cast<bool>(procedures.BootDownload), kBootDownloadNotAvailable,
-            "Boot download Error", portWork(port).BootDlActive);
+            "Boot download Error", portWork(port).BootDlActive,
+            [port] { return downloadRecord(BootDlRec, port).Active; });
     } else if (ext == "IB1" || ext == "IB2") {
         startDownload(
             port, [&] { return procedures.ImagerBankDownload(port, false, name); },
             static_cast<bool>(procedures.ImagerBankDownload), kImageDownloadNotAvailable,
-            "Boot download Error", portWork(port).ImageDlActive);
+            "Boot download Error", portWork(port).ImageDlActive,
+            [port] { return downloadRecord(ImageDlRec, port).Active; });
     }
 }
 

@@ -119,14 +119,12 @@ private:
         EndCapture(port_);
         RunExit exit = RunExit::Succeeded;
         std::string reason;
-        if (notOpened_) {
-            exit = RunExit::FileNotOpened;
-            reason = *notOpened_;
-        } else if (work_.PortStopFlag) {
+        if (work_.PortStopFlag) {
             const int32_t line = stoppedAtLine_.value_or(record_.LineNumber);
-            exit = RunExit::Failed;
-            reason = "script " + record_.ScriptFile + " stopped on line " + std::to_string(line) + ": " +
-                     LastConsoleLine();
+            exit = notOpened_ ? RunExit::FileNotOpened : RunExit::Failed;
+            reason = notOpened_ ? *notOpened_
+                                : "script " + record_.ScriptFile + " stopped on line " + std::to_string(line) +
+                                      ": " + LastConsoleLine();
             DisplayLine("Error or operator initiated cancel on line " + displayNumber(line));
         }
         record_.ScriptOpen = false;
@@ -312,6 +310,9 @@ private:
             stop();
             return Next::ReadOn;
         }
+        // An empty file without a prefix has ended in its first step: there is nothing to send.
+        if (!downloadRecord(FileDlRec, port_).Active)
+            return Next::ReadOn;
         QueueWrite(port_, WaitOutputBytes);
         work_.FileDlActive = true;
         return Next::Return;
