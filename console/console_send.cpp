@@ -12,7 +12,6 @@
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
 #include "script/console_line_writer.h"
-#include "script/download_record.h"
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/line_converters.h"
@@ -75,7 +74,7 @@ std::optional<SentCommand> sendCommand(const SendInputs& inputs) {
 // port's `active` flag is set. False when the procedure is not installed or refused to start.
 bool startDownload(int port, const std::function<bool()>& start, bool installed,
                    const char* notAvailableLine, const char* failureLine, bool& active,
-                   const std::function<bool()>& stillRunning, const std::string& lead = {}) {
+                   const std::string& lead = {}) {
     if (!installed) {
         notAvailable(port, notAvailableLine);
         return false;
@@ -86,8 +85,9 @@ bool startDownload(int port, const std::function<bool()>& start, bool installed,
     }
     PortWorkEntry& work = portWork(port);
     work.SendBuffer = lead + WaitOutputBytes;
-    // A download whose first step ended it (an empty file) has no next step to run.
-    active = stillRunning();
+    // A first step that leaves nothing to send has ended the download (an empty file): there
+    // is no next step to run.
+    active = !WaitOutputBytes.empty();
     work.WritePending = !work.SendBuffer.empty();
     return true;
 }
@@ -129,7 +129,6 @@ void sendFile(int port, const std::string& name) {
             port, [&] { return procedures.DownloadFile(port, false, "", name); },
             static_cast<bool>(procedures.DownloadFile), kFileDownloadNotAvailable,
             bitmap ? "BMP download Error" : "Logo download Error", portWork(port).FileDlActive,
-            [port] { return downloadRecord(FileDlRec, port).Active; },
             bitmap ? std::string(1, kEscape) : std::string());
     } else if (ext == "BIN") {
         PortWorkEntry& work = portWork(port);
@@ -154,14 +153,12 @@ void sendFile(int port, const std::string& name) {
         startDownload(
             port, [&] { return procedures.BootDownload(port, false, name); },
             static_cast<bool>(procedures.BootDownload), kBootDownloadNotAvailable,
-            "Boot download Error", portWork(port).BootDlActive,
-            [port] { return downloadRecord(BootDlRec, port).Active; });
+            "Boot download Error", portWork(port).BootDlActive);
     } else if (ext == "IB1" || ext == "IB2") {
         startDownload(
             port, [&] { return procedures.ImagerBankDownload(port, false, name); },
             static_cast<bool>(procedures.ImagerBankDownload), kImageDownloadNotAvailable,
-            "Boot download Error", portWork(port).ImageDlActive,
-            [port] { return downloadRecord(ImageDlRec, port).Active; });
+            "Boot download Error", portWork(port).ImageDlActive);
     }
 }
 

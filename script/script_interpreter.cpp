@@ -310,8 +310,9 @@ private:
             stop();
             return Next::ReadOn;
         }
-        // An empty file without a prefix has ended in its first step: there is nothing to send.
-        if (!downloadRecord(FileDlRec, port_).Active)
+        // A step that leaves nothing to send has ended the download (an empty file without a
+        // prefix): there is no next step to run.
+        if (WaitOutputBytes.empty())
             return Next::ReadOn;
         QueueWrite(port_, WaitOutputBytes);
         work_.FileDlActive = true;
