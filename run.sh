@@ -4,10 +4,12 @@
 #   ./run.sh              the console, with a TCP printer and a serial printer already switched on
 #   ./run.sh demo.txt     the same, running the demo script at once (auto mode: the program ends
 #                         when the script ends)
+#   ./run.sh flash.txt    the same, flashing the demo firmware image into the serial printer
 #
 # Everything lives in build/demo/, the program folder of this run: Startup.ini (a TCP client line
 # to 127.0.0.1:9101 and COM1), devices.ini (COM1 = the pseudo-terminal of the simulated serial
-# printer), the demo script, and the printer panel's SUPrinters.ini with a command list. The
+# printer), the demo script, a small firmware image with the script that flashes it, and the
+# printer panel's SUPrinters.ini with a command list. The
 # simulated printers are stopped when pelcor ends.
 # pelcor is a desktop program: without a display it runs under xvfb-run when that is installed,
 # otherwise with nothing shown.
@@ -93,6 +95,18 @@ Demo: model and version of the printer
 Demo done
 SCRIPT
 sed -i 's/$/\r/' "$demo/demo.txt"
+
+# A one-sector firmware image (64 KiB) and the script that flashes it into the selected printer;
+# the simulated printers take flash downloads and reset at their end.
+head -c 65536 < <(yes 'SIMULATED PRINTER FIRMWARE 1.00') >"$demo/firmware.bin"
+cat >"$demo/flash.txt" <<'SCRIPT'
+' Writes firmware.bin into the flash of the selected printer, then resets the printer.
+[MES
+Demo: flashing firmware.bin
+[FLA
+firmware.bin
+SCRIPT
+sed -i 's/$/\r/' "$demo/flash.txt"
 
 # The printer panel: one printer whose sub-functions are a command list and the demo folder's
 # scripts, each button with a small picture.

@@ -85,8 +85,10 @@ bool startDownload(int port, const std::function<bool()>& start, bool installed,
     }
     PortWorkEntry& work = portWork(port);
     work.SendBuffer = lead + WaitOutputBytes;
-    active = true;
-    work.WritePending = true;
+    // A first step that leaves nothing to send has ended the download (an empty file): there
+    // is no next step to run.
+    active = !WaitOutputBytes.empty();
+    work.WritePending = !work.SendBuffer.empty();
     return true;
 }
 

@@ -10,11 +10,13 @@
 #include "console/path_text.h"
 #include "platform/win_error.h"
 #include "portmgr/port_manager.h"
+#include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
 #include "script/console_line_writer.h"
 #include "script/engine_procedures.h"
 #include "script/port_state.h"
+#include "script/run_exit.h"
 
 namespace {
 
@@ -22,6 +24,16 @@ constexpr int kStartupTickMs = 200;
 constexpr int kAutoModeTickMs = 1000;
 constexpr int kMainTickMs = 500;
 constexpr int32_t kYieldDivider = 10;
+
+// Whether any port has a script, a download or a write to carry out.
+bool anyPortWorking() {
+    for (int port = 1; port <= kMaxPorts; ++port) {
+        const PortWorkEntry& work = portWork(port);
+        if (work.busy() || work.ImageDlActive || work.WritePending)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -97,14 +109,26 @@ void frmStartup::runAutoMode() {
         if (!AutoMode)
             return;
         if (!CompleteAutoModeText()) {
+            RecordRunFailure(RunExit::FileNotOpened, "the file name " + AutoModeText + " cannot be completed");
             main_->Form_Unload();
             return;
         }
         main_->txtFile->setText(pathText(AutoModeText));
         main_->AutoToSendCmd();
+        // A send that started nothing leaves nothing whose end would end the program.
+        if (!anyPortWorking())
+            endAutoModeUnstarted();
     } catch (...) {
         // The tick ends; no script runs and the program goes on.
     }
+}
+
+void frmStartup::endAutoModeUnstarted() {
+    if (!PortReady(main_->selectedPort()))
+        RecordRunFailure(RunExit::PortUnavailable, PortErrText);
+    else
+        RecordRunFailure(RunExit::Failed, "nothing was started for " + AutoModeText + ": " + LastConsoleLine());
+    main_->Form_Unload();
 }
 
 void frmStartup::tmrMain_Timer() {

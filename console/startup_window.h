@@ -53,6 +53,8 @@ public:
 
 private:
     void runAutoMode();
+    // Ends an auto-mode run whose send started nothing, with the reason.
+    void endAutoModeUnstarted();
 
     EngineDriver& engine_;
     std::string commandLine_;

@@ -15,6 +15,8 @@
 #include "dltool/file_handler.h"
 #include "dltool/filter_component.h"
 #include "dltool/flash_download.h"
+#include "dltool/printer_reset.h"
+#include "dltool/setup_defaults.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "dltool/usb_port_manager.h"
@@ -23,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/text_util.h"
 #include "portmgr/port_table.h"
+#include "script/run_exit.h"
 
 namespace {
 
@@ -102,13 +105,29 @@ void setMousePointer(int pointer) {
 // through the USB printer class.
 void resetFromCommandFile() {
     toolProcedures().PortReady(std::string("\x1D\xFF", 2));
-    DelayCommand("08");
-    dlcomm::OnToOff(1);
-    DelayCommand("80");
-    if (toolProcedures().ReopenPort())
-        dlcomm::OffToOn(1);
+    RestartLinkAfterReset();
+}
+
+// What a failed automatic run reports on standard error besides its exit status.
+std::string failureReason(const std::string& name) {
+    std::string kind = "Other";
+    if (ErrorKind == kResultTimeout)
+        kind = "Timeout";
+    else if (ErrorKind == kResultStatusMismatch)
+        kind = "Status mismatch";
+    return "command file " + name + " failed on line " + std::to_string(ScriptLine) + ": " + kind;
+}
+
+// Records a failed run of automatic mode for the program's exit status.
+void recordFailedRun(bool opened, const std::string& name) {
+    if (ManualMode)
+        return;
+    if (!opened)
+        RecordRunFailure(RunExit::FileNotOpened, "Invalid File Name " + ScriptFile);
+    else if (platform::upperAscii(PortSetting).ends_with("OFF"))
+        RecordRunFailure(RunExit::PortUnavailable, "port " + PortSetting + ": " + PortErrText);
     else
-        Display(PortErrText);
+        RecordRunFailure(RunExit::Failed, failureReason(name));
 }
 
 void addHint(const std::string& line) {
@@ -331,7 +350,7 @@ bool runFilterFile(const std::string& fileName) {
     return true;
 }
 
-void endOfRun() {
+void endOfRun(bool opened) {
     if (SaveFileOpen) {
         CloseFile(SaveFileNum);
         SaveFileOpen = false;
@@ -345,7 +364,7 @@ void endOfRun() {
         Display("Error or operator requested Cancel.  Closing File ");
         if (StatusRecordOn)
             WriteStatusRecord(ErrorKind, name);
-        TimeoutPeriod = 10000;
+        recordFailedRun(opened, name);
         Abort = false;
         if (toolProcedures().RestoreBaudAfterError && SetupForm && SetupForm->cboomBaud() != BaudRate) {
             Display("Attempt to restore original baud rate");
@@ -380,7 +399,12 @@ void ProcessCommandFile(const std::string& fileName) {
             filterFile = false;
         }
 
+        bool opened = true;
         if (!FileActive) {
+            // Every top-level run waits with the configured time-out, whatever an earlier run's
+            // "[TIM" lines set.
+            if (ScriptDepth == 0)
+                TimeoutPeriod = kDefaultTimeoutPeriod;
             ScriptFile = fileName;
             if (ScriptPathSet) {
                 GetFinalPath(ScriptFile);
@@ -393,6 +417,7 @@ void ProcessCommandFile(const std::string& fileName) {
             if (file == kFileNotOpened) {
                 Display("Invalid File Name " + ScriptFile);
                 Abort = true;
+                opened = false;
             } else {
                 ScriptLine = 0;
                 ScriptFileNum = file;
@@ -405,7 +430,7 @@ void ProcessCommandFile(const std::string& fileName) {
             int16_t lastKnown = 0;
             FileTable& files = downloadFiles();
             // The handlers may move the read position (LOOP NEXT), never the file number.
-            while (!Abort && !files.atEnd(file)) {
+            while (!Abort && !ResetEndedRun && !files.atEnd(file)) {
                 const std::string line = files.readLine(file);
                 ++ScriptLine;
                 processLine(line, lastKnown);
@@ -413,7 +438,7 @@ void ProcessCommandFile(const std::string& fileName) {
             CloseFile(file);
             file = kFileNotOpened;
         }
-        endOfRun();
+        endOfRun(opened);
     } catch (...) {
         const std::string error = trappedErrorLine("File Access Error", ": ");
         if (filterFile) {
@@ -432,6 +457,8 @@ void ProcessCommandFile(const std::string& fileName) {
         }
         if (StatusRecordOn)
             WriteStatusRecord(kResultStatusMismatch, recordName);
+        if (!ManualMode)
+            RecordRunFailure(RunExit::Failed, error);
     }
 }
 

@@ -44,6 +44,7 @@ bool QovaFileOpen = false;
 std::array<CommandTableRow, kCommandTableRows> CommandTable;
 
 bool Abort = false;
+bool ResetEndedRun = false;
 bool PortBusy = false;
 int16_t DownloadMode = 0;
 bool FileActive = false;

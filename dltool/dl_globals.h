@@ -67,6 +67,7 @@ extern std::array<CommandTableRow, kCommandTableRows> CommandTable;
 
 // ---- Run state of a send or a command file ----
 extern bool Abort;                 // stop the running send, download or command file
+extern bool ResetEndedRun;         // a printer reset ended the command file: it stops, not failed
 extern bool PortBusy;              // a send is running
 extern int16_t DownloadMode;       // 1 Script, 2 Logo, 3 Download
 extern bool FileActive;            // a command file or download file is open and running

@@ -1,6 +1,7 @@
 #include "dltool/flash_download.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "dltool/command_handlers.h"
 #include "dltool/command_parameters.h"
@@ -26,15 +27,18 @@ constexpr int64_t kModePauseMs = 20;
 constexpr int32_t kReplyWaitArgument = 5;
 
 // One step that waits for the printer's reply byte: the receive state, the reply marked as not
-// yet come, the bytes sent and the wait for the reply.
-uint8_t exchange(int16_t receiveState, const std::string& request) {
+// yet come, the writes of the step (one write each) and the wait for the reply.
+uint8_t exchange(int16_t receiveState, std::initializer_list<std::string> writes) {
     ReceiveState = receiveState;
     ReplyByte = kNoReply;
     ResponsePending = true;
     ResponseDone = false;
     toolProcedures().CheckPort();
-    toolProcedures().PortReady(request);
+    for (const std::string& write : writes)
+        toolProcedures().PortReady(write);
+    FlashReplyWait = true;
     toolProcedures().DownloadWaitForResponse(kReplyWaitArgument);
+    FlashReplyWait = false;
     return ReplyByte;
 }
 
@@ -114,9 +118,7 @@ void DownloadFlash(const std::string& line) {
                 FlashState = 2;
                 break;
             case 2: {
-                FlashReplyWait = true;
-                const uint8_t top = exchange(2, std::string("\x1D\x01", 2));
-                FlashReplyWait = false;
+                const uint8_t top = exchange(2, {std::string("\x1D\x01", 2)});
                 if (isTopSector(top)) {
                     FlashState = 3;
                 } else {
@@ -127,15 +129,13 @@ void DownloadFlash(const std::string& line) {
             }
             case 3:
                 Display("Erasing Flash");
-                FlashReplyWait = true;
-                if (exchange(3, std::string("\x1D\x0E", 2)) == kAck) {
+                if (exchange(3, {std::string("\x1D\x0E", 2)}) == kAck) {
                     SectorNow = 0;
                     FlashState = 4;
                 } else {
                     Display("Flash Erase Failed");
                     FlashState = 6;
                 }
-                FlashReplyWait = false;
                 break;
             case 4:
                 ReceiveState = 4;
@@ -143,15 +143,13 @@ void DownloadFlash(const std::string& line) {
                     Display("Downloading Sector: " + std::to_string(SectorNow));
                     const auto s = static_cast<char>(SectorNow);
                     ++SectorNow;
-                    FlashReplyWait = true;
-                    if (exchange(4, std::string("\x1D\x02", 2) + s) == kAck) {
+                    if (exchange(4, {std::string("\x1D\x02", 2) + s}) == kAck) {
                         FlashAddress = 0;
                         FlashState = 5;
                     } else {
                         Display("Download sector response status error");
                         FlashState = 6;
                     }
-                    FlashReplyWait = false;
                 } else {
                     closeImage();
                     ResetAfterDownload();
@@ -160,24 +158,13 @@ void DownloadFlash(const std::string& line) {
                 }
                 break;
             case 5:
-                ReceiveState = 5;
                 FlashState = 4;
                 while (FlashAddress < kSectorSize) {
-                    ReceiveState = 5;
-                    ReplyByte = kNoReply;
-                    ResponsePending = true;
-                    ResponseDone = false;
-                    toolProcedures().CheckPort();
                     const std::string block = nextBlock(file);
                     const std::string blockHeader{'\x1D', '\x11', static_cast<char>(FlashAddress & 0xFF),
                                                   static_cast<char>((FlashAddress >> 8) & 0xFF), '\x00', '\x01'};
-                    toolProcedures().PortReady(blockHeader);
-                    toolProcedures().PortReady(block);
                     FlashAddress += kBlockSize;
-                    FlashReplyWait = true;
-                    toolProcedures().DownloadWaitForResponse(kReplyWaitArgument);
-                    FlashReplyWait = false;
-                    if (ReplyByte != kAck) {
+                    if (exchange(5, {blockHeader, block}) != kAck) {
                         Display("Download sector response status error");
                         FlashState = 6;
                         break;

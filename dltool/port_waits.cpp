@@ -78,17 +78,42 @@ void PortReady(const std::string& data) {
     }
 }
 
+void BeginResponseWait(int32_t count) {
+    ClearResponseBox();
+    StatusReceived.clear();
+    ReceiveState = kReceiveCollectText;
+    if (count < 0 || count > 255)
+        throw platform::RuntimeError(platform::kOverflow);
+    WantCount = static_cast<uint8_t>(count);
+    ResponsePending = true;
+    ResponseDone = false;
+}
+
+void JudgeStatusReply(bool checkStatus) {
+    RemoveSpaces(false, StatusReceived);
+    if (checkStatus && !StatusReplyMatches(StatusExpected, StatusReceived)) {
+        ErrorKind = kResultStatusMismatch;
+        Display("Status Error:");
+        Display("Expected - " + StatusExpected);
+        Display("Got - " + StatusReceived);
+        SetAbort();
+    }
+}
+
+bool DownloadWaitEnded() {
+    if (!ResponseDone && !Abort)
+        return false;
+    if (!ResponseDone)
+        Display("Download Function Aborted");
+    ResponsePending = false;
+    ResponseDone = false;
+    StopTimeoutTest();
+    return true;
+}
+
 void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
     try {
-        ClearResponseBox();
-        StatusReceived.clear();
-        ReceiveState = kReceiveCollectText;
-        if (count < 0 || count > 255)
-            throw platform::RuntimeError(platform::kOverflow);
-        WantCount = static_cast<uint8_t>(count);
-        ResponsePending = true;
-        ResponseDone = false;
-
+        BeginResponseWait(count);
         ProcessDataLine(data);
         auto p = port();
         p->ReadCount(count);
@@ -122,14 +147,7 @@ void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
             }
         }
         StopTimeoutTest();
-        RemoveSpaces(false, StatusReceived);
-        if (checkStatus && !StatusReplyMatches(StatusExpected, StatusReceived)) {
-            ErrorKind = kResultStatusMismatch;
-            Display("Status Error:");
-            Display("Expected - " + StatusExpected);
-            Display("Got - " + StatusReceived);
-            SetAbort();
-        }
+        JudgeStatusReply(checkStatus);
     } catch (...) {
         Display(trappedErrorLine("", ": "));
         Display("Wait for Response Error ");
@@ -205,25 +223,13 @@ void DownloadWaitForResponse(int32_t) {
             return;
         }
         InitializeTimeoutCount();
-        for (;;) {
-            if (ResponseDone) {
-                ResponsePending = false;
-                ResponseDone = false;
-                StopTimeoutTest();
-                return;
-            }
+        while (!DownloadWaitEnded()) {
             p = port();
             if (p->ReadIsComplete()) {
                 GetAndProcessRead(kPort);
                 ResponseDone = true;
             } else if (p->BlockIsComplete()) {
                 GetAndProcessRead(kPort);
-            } else if (Abort) {
-                ResponsePending = false;
-                ResponseDone = false;
-                StopTimeoutTest();
-                Display("Download Function Aborted");
-                return;
             } else {
                 yieldPass([] { return Abort || portHasData(); });
             }

@@ -37,4 +37,19 @@ void DownloadWaitForResponse(int32_t unused);
 // Stops the running work: Abort set, PortBusy cleared.
 void SetAbort();
 
+// What every reply wait does first: the response box and StatusReceived emptied, received bytes
+// collected as text, `count` (0 to 255; anything else is an overflow error) wanted, a response
+// pending.
+void BeginResponseWait(int32_t count);
+
+// What every reply wait does last: StatusReceived cleaned of its comment and trailing blanks and,
+// with checkStatus, compared with StatusExpected; a difference shows "Status Error:" with both
+// and stops the run with the status-mismatch result.
+void JudgeStatusReply(bool checkStatus);
+
+// The ends of a flash reply wait, looked at on each of its passes: true once the reply was taken
+// (ResponseDone) or the run was aborted ("Download Function Aborted"); either way the reply flags
+// are cleared and the time-out test is switched off.
+bool DownloadWaitEnded();
+
 } // namespace dlcomm

@@ -27,17 +27,21 @@ void ResetPrinter() {
     }
 }
 
+void RestartLinkAfterReset() {
+    DelayCommand("08");
+    dlcomm::OnToOff(1);
+    DelayCommand("80");
+    if (toolProcedures().ReopenPort())
+        dlcomm::OffToOn(1);
+    else
+        Display(PortErrText);
+}
+
 void ResetCleanup() {
     try {
-        DelayCommand("08");
-        dlcomm::OnToOff(1);
-        DelayCommand("80");
-        if (toolProcedures().ReopenPort())
-            dlcomm::OffToOn(1);
-        else
-            Display(PortErrText);
+        RestartLinkAfterReset();
         PortBusy = false;
-        Abort = true;
+        ResetEndedRun = true;
     } catch (...) {
         Display(trappedErrorLine("Error ", ": "));
         Display("Reset Cleanup Error");

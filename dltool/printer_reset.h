@@ -8,8 +8,11 @@
 void ResetPrinter();
 
 // Waits 800 ms, marks the port line OFF, waits 8 s, opens the port again and marks the line ON
-// (or shows why it did not open). Always ends with PortBusy cleared and Abort set, so that a
-// command file stops after a reset, a boot or a flash download.
+// (or shows why it did not open): the link restart after the printer was reset.
+void RestartLinkAfterReset();
+
+// RestartLinkAfterReset, then PortBusy cleared and ResetEndedRun set, so that a command file
+// stops after a reset, a boot or a flash download; the run does not count as failed for it.
 void ResetCleanup();
 
 // Checks that the USB port object is there: "Port Error.  Has Port been selected?" and Abort

@@ -21,7 +21,7 @@ void SetDefaultConfiguration() {
     DeleteAfterRun = "False";
     DownloadID = "IdAll";
     ManualMode = true;
-    TimeoutPeriod = 25000;
+    TimeoutPeriod = kDefaultTimeoutPeriod;
     ScriptDir = ProgramDirectory();
     LogoDir = ScriptDir;
     FlashDir = ScriptDir;

@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <string>
+
+// The response time-out that every top-level command-file run starts with, ms.
+inline constexpr int32_t kDefaultTimeoutPeriod = 25000;
 
 // The setup window's defaults: port line, serial settings, connection mode, company, status
 // file and record switch, delete-after-run, download ID, manual mode, the response time-out and

@@ -17,6 +17,7 @@ int32_t ReturnTickCount() { return platform::clock().tickCount(); }
 
 void InitEventFlags() {
     Abort = false;
+    ResetEndedRun = false;
     FlashState = 4;
     ScriptPathSet = false;
     ApostropheOn = false;

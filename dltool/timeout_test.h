@@ -14,7 +14,7 @@ void StopTimeoutTest();
 // The millisecond tick count as the system shows it (32 bits).
 int32_t ReturnTickCount();
 
-// Resets the shared receive state before a send: no Abort, flash state 4, a new ScriptPath,
+// Resets the shared receive state before a send: no Abort, no reset-ended run, flash state 4, a new ScriptPath,
 // apostrophes as comments, no response wait, no time-out test, one byte wanted, no data wait,
 // hex display, capture off, and binary-build mode off unless a QOVA save file is open, which
 // survives this one reset. Files switched off here are closed.

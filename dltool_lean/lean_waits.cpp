@@ -1,16 +1,13 @@
 #include "dltool_lean/lean_waits.h"
 
-#include "dltool/command_parameters.h"
 #include "dltool/data_lines.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
-#include "dltool/hex_bytes.h"
 #include "dltool/port_waits.h"
-#include "dltool/response_box.h"
+#include "dltool/timeout_test.h"
 #include "dltool/trapped_error.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
-#include "platform/runtime_error.h"
 
 namespace lean {
 
@@ -24,26 +21,12 @@ constexpr int64_t kPassMs = 100;
 
 void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
     try {
-        ClearResponseBox();
-        StatusReceived.clear();
-        ReceiveState = kReceiveCollectText;
-        if (count < 0 || count > 255)
-            throw platform::RuntimeError(platform::kOverflow);
-        WantCount = static_cast<uint8_t>(count);
-        ResponsePending = true;
-        ResponseDone = false;
+        dlcomm::BeginResponseWait(count);
         ProcessDataLine(data);
         ResponsePending = false;
         if (Abort)
             return;
-        RemoveSpaces(false, StatusReceived);
-        if (checkStatus && !StatusReplyMatches(StatusExpected, StatusReceived)) {
-            ErrorKind = kResultStatusMismatch;
-            Display("Status Error:");
-            Display("Expected - " + StatusExpected);
-            Display("Got - " + StatusReceived);
-            dlcomm::SetAbort();
-        }
+        dlcomm::JudgeStatusReply(checkStatus);
     } catch (...) {
         Display(trappedErrorLine("", ": "));
         Display("Wait for Response Error ");
@@ -72,19 +55,15 @@ void WaitData() {
 
 void DownloadWaitForResponse(int32_t) {
     try {
-        for (;;) {
-            if (ResponseDone) {
-                ResponsePending = false;
-                ResponseDone = false;
-                return;
-            }
-            if (Abort) {
-                ResponsePending = false;
-                ResponseDone = false;
-                Display("Download Function Aborted");
-                return;
-            }
+        // In automatic mode nobody can cancel: the wait ends after TimeoutPeriod as a time-out.
+        // There is no timer here to run the time-out test, so each pass runs it.
+        const bool automatic = !ManualMode;
+        if (automatic)
+            InitializeTimeoutCount();
+        while (!dlcomm::DownloadWaitEnded()) {
             platform::dispatcher().waitFor(kPassMs, [] { return ResponseDone || Abort; });
+            if (automatic)
+                RunTimeoutTest();
         }
     } catch (...) {
         Display(trappedErrorLine("Error Number ", "  "));

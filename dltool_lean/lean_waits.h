@@ -18,7 +18,9 @@ void WaitForResponse(const std::string& data, int32_t count, bool checkStatus);
 void WaitData();
 
 // Waits until ResponseDone is set (then clears it and ResponsePending), or until Abort, which
-// shows "Download Function Aborted". It arms and polls no read and has no deadline.
+// shows "Download Function Aborted". It arms and polls no read. In manual mode it has no
+// deadline (Cancel ends it); in automatic mode, where nobody can cancel, it ends after
+// TimeoutPeriod with "Timeout Error" and the time-out result, as the download tool's waits do.
 void DownloadWaitForResponse(int32_t unused);
 
 } // namespace lean

@@ -4,7 +4,9 @@
 // with the port's stop flag: after a budget of calls, or of yields inside one call (a WHILE loop
 // without port work never returns, but yields at every ENDW). The script, its nested files
 // included, has to be closed afterwards. Lines that name capture files to create or delete are
-// left out, so that the fuzzer cannot write or remove files anywhere.
+// left out, so that the fuzzer cannot write or remove files anywhere. A LOOP line runs its body
+// twice at most: nested loops of thousands of passes without port work would run on inside one
+// call, where neither budget is looked at.
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +25,7 @@ namespace {
 constexpr int kPort = 1;
 constexpr int kCallBudget = 100;
 constexpr int kYieldBudget = 200;
+const std::string kBoundedLoop = "LOOP 2";
 
 void check(bool holds) {
     if (!holds)
@@ -39,7 +42,16 @@ const std::string& scriptPath() {
     return path;
 }
 
-// The input without the lines that open or delete capture files.
+// A LOOP line that opens a loop (not LOOP NEXT), after the blanks the interpreter strips.
+bool opensLoop(const std::string& line) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    const std::string head = line.substr(first, 9);
+    return head.starts_with("LOOP") && (head.size() < 9 || head.compare(5, 4, "NEXT") != 0);
+}
+
+// The input without the lines that open or delete capture files, its loops bounded.
 std::string withoutFileLines(const std::string& input) {
     std::string kept;
     size_t start = 0;
@@ -47,7 +59,9 @@ std::string withoutFileLines(const std::string& input) {
         size_t end = input.find('\n', start);
         end = end == std::string::npos ? input.size() : end + 1;
         const std::string line = input.substr(start, end - start);
-        if (line.find("FILO") == std::string::npos && line.find("FILK") == std::string::npos)
+        if (opensLoop(line))
+            kept += kBoundedLoop + (line.back() == '\n' ? "\n" : "");
+        else if (line.find("FILO") == std::string::npos && line.find("FILK") == std::string::npos)
             kept += line;
         start = end;
     }

@@ -102,7 +102,7 @@ bool ShowTNailFile(int port) {
 
 std::string ExpandFileCounter(const std::string& name) {
     const size_t star = name.find('*');
-    const size_t dot = name.find('.');
+    const size_t dot = fileNameDot(name);
     if (star == std::string::npos || star == 0 || dot == std::string::npos || dot < star)
         return name;
     std::string expanded = name;

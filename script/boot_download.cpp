@@ -48,13 +48,13 @@ bool start(int port, const std::string& fileName, DownloadRecord& record) {
     std::string name = fileName;
     if (!GetCompletePath(name, record.DefaultPath)) {
         DisplayLine(FileErrText);
-        UnloadMainFormInAutoMode();
+        UnloadMainFormInAutoMode(RunExit::FileNotOpened, FileErrText);
         return false;
     }
     if (!OpenFile(name, kBinaryRead)) {
         DisplayLine(FileErrText);
         DisplayLine("Error Opening " + name);
-        UnloadMainFormInAutoMode();
+        UnloadMainFormInAutoMode(RunExit::FileNotOpened, "Error Opening " + name);
         return false;
     }
     record.Active = true;
@@ -73,12 +73,13 @@ bool start(int port, const std::string& fileName, DownloadRecord& record) {
     return true;
 }
 
-void finish(int port, DownloadRecord& record, const std::string& outcome) {
+void finish(int port, DownloadRecord& record, const std::string& outcome, RunExit exit) {
     StartTimeout(port, kWatchdogMs);
     closeDownload(record);
-    DisplayLine(portName(port) + " Download File " + record.FileName + outcome);
+    const std::string line = portName(port) + " Download File " + record.FileName + outcome;
+    DisplayLine(line);
     portWork(port).BootDlActive = false;
-    UnloadMainFormInAutoMode();
+    UnloadMainFormInAutoMode(exit, line);
 }
 
 // Runs the download's steps from its current state until one has something to send or the
@@ -138,11 +139,11 @@ bool step(int port, DownloadRecord& record) {
             if (!WaitFileTimeOk(port, kEndPauseMs))
                 DisplayLine("Boot Abort");
             WaitOutputBytes.clear();
-            finish(port, record, " is Complete");
+            finish(port, record, " is Complete", RunExit::Succeeded);
             break;
         default: // kAbort
             result = false;
-            finish(port, record, " Aborted");
+            finish(port, record, " Aborted", RunExit::Failed);
             break;
         }
     }
@@ -167,7 +168,7 @@ bool BootDownload(int port, bool stop, const std::string& fileName) {
         if (isPortNumber(port)) {
             closeDownload(BootDlRec[static_cast<size_t>(port)]);
             PortWork[static_cast<size_t>(port)].BootDlActive = false;
-            UnloadMainFormInAutoMode();
+            UnloadMainFormInAutoMode(RunExit::Failed, "Internal Boot Error");
         }
         return false;
     }

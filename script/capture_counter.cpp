@@ -10,7 +10,14 @@ int32_t FileCount = 0;
 bool CounterPresetDone = false;
 
 namespace {
+
 constexpr int32_t kHighestCount = 9999;
+
+} // namespace
+
+size_t fileNameDot(const std::string& name) {
+    const size_t separator = name.find_last_of("\\/");
+    return name.find('.', separator == std::string::npos ? 0 : separator + 1);
 }
 
 int32_t NextFileCount(int32_t n) { return n >= kHighestCount ? 1 : n + 1; }
@@ -29,7 +36,7 @@ bool InsertFileCount(std::string& name) {
     const size_t star = name.find('*');
     if (star == std::string::npos)
         return true;
-    const size_t dot = name.find('.');
+    const size_t dot = fileNameDot(name);
     if (dot == std::string::npos || star == 0 || star > dot) {
         FileErrText = "Invalid * in capture file name " + name;
         return false;
@@ -46,7 +53,7 @@ void DeleteCaptureFile(const std::string& name, int port) {
         std::string target = name;
         const size_t star = target.find('*');
         if (star != std::string::npos) {
-            const size_t dot = target.find('.');
+            const size_t dot = fileNameDot(target);
             if (dot != std::string::npos && star > dot)
                 return;
             target.replace(star, 1, counterDigits(NextFileCount(FileCount)));

@@ -13,6 +13,10 @@ int32_t PrevFileCount(int32_t n);  // n - 1, or 9999 below 1
 // The four digits of a counter value, zero-padded (42 gives "0042").
 std::string counterDigits(int32_t n);
 
+// The position of the first dot of the file name itself, after the last "\" or "/": a dot in a
+// folder name ("v1.2/cap*.txt") is not the one the counter rules look at. npos when there is none.
+size_t fileNameDot(const std::string& name);
+
 // Advances FileCount and puts its digits in place of the first star of `name`. A name without a
 // star is used as it is. A starred name that cannot take the counter - no dot after the star, or
 // the star first - is refused: false, FileErrText says why, and neither the name nor FileCount

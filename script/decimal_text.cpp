@@ -1,14 +1,19 @@
 #include "script/decimal_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
+// Fifteen significant digits with "." as the decimal point whatever the locale (the conversion
+// of printf would take the locale's), and an upper-case exponent letter.
 std::string fifteenDigits(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.15G", value);
-    return text;
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    std::string digits(text, result.ptr);
+    std::replace(digits.begin(), digits.end(), 'e', 'E');
+    return digits;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/runtime_error.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
+#include "portmgr/startup_ini.h"
 #include "ports/port_interface.h"
 #include "script/console_line_writer.h"
 #include "script/engine_procedures.h"
@@ -21,6 +22,9 @@ namespace {
 
 constexpr int32_t kFirstYieldAfter = 10;
 constexpr int32_t kReconnectWatchdogMs = 300;
+// In auto mode nobody can cancel a wait: a reply that does not come within the port's receive
+// time-out (TIME TOUT), or within this when the script set none, ends the wait.
+constexpr int64_t kAutoModeReplyWaitMs = 25000;
 
 int passesRunning = 0;
 int holds = 0;
@@ -102,6 +106,26 @@ public:
 private:
     std::shared_ptr<PortInterface> object_;
 };
+
+// Gives a read that was just armed, or that just took in a block, its auto-mode deadline.
+void startReplyClock(PortVisit& visit) {
+    const int64_t timeout = visit.record.RecvTimeoutMs > 0 ? visit.record.RecvTimeoutMs : kAutoModeReplyWaitMs;
+    visit.work.ReplyDeadline = now() + timeout;
+}
+
+enum class TimeOutKind { ScriptGoesOn, RunStops };
+
+// Ends the port's read on a time-out. A receive time-out the script set up (TIME INIT) lets the
+// script go on; the auto-mode guard on a wait nobody can cancel stops the port, so that the run
+// ends and fails.
+void timeOutRead(PortVisit& visit, TimeOutKind kind = TimeOutKind::ScriptGoesOn) {
+    visit.resetReadCounts();
+    visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
+    visit.work.ReadMode = STOP_R;
+    DisplayLine("Time out");
+    if (kind == TimeOutKind::RunStops)
+        visit.work.PortStopFlag = true;
+}
 
 // Runs the continuation of a download (`step`, nothing when its procedure is not installed)
 // and queues what it wants sent; the download ends when the step fails or has nothing more to
@@ -224,6 +248,7 @@ void armStep(PortVisit& visit) {
             work.PortStopFlag = true;
         }
     }
+    startReplyClock(visit);
     work.ReadArmPending = false;
 }
 
@@ -278,18 +303,21 @@ bool readStep(PortVisit& visit) {
     if (block) {
         // Part of the reply: shown now, judged once the read is complete.
         GetAndProcessRead(visit.port);
+        startReplyClock(visit);
         return true;
     }
     if (work.TimedReadOn && !record.FirstDataPending && now() > record.RecvDeadline) {
         DisplayLine("Total Rcv'd:" + displayNumber(record.RecvCount) + " of " +
                     displayNumber(record.ExpectCount));
         work.TimedReadOn = false;
-        visit.resetReadCounts();
-        visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
-        work.ReadMode = STOP_R;
         work.ReadActive = false;
-        DisplayLine("Time out");
+        timeOutRead(visit);
         judgeStatus(visit);
+        return true;
+    }
+    if (AutoMode && now() > work.ReplyDeadline) {
+        work.ReadActive = false;
+        timeOutRead(visit, TimeOutKind::RunStops);
         return true;
     }
     return false;
@@ -398,10 +426,7 @@ bool timeoutTail(PortVisit& visit) {
     if (record.FirstDataPending || now() <= record.RecvDeadline)
         return false;
     work.TimedReadOn = false;
-    visit.resetReadCounts();
-    work.ReadMode = STOP_R;
-    visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
-    DisplayLine("Time out");
+    timeOutRead(visit);
     return true;
 }
 
@@ -447,6 +472,17 @@ bool RunEnginePass() {
         moved = visit.trapped || moved;
     }
     return moved;
+}
+
+bool WriteQueuedWrites() {
+    bool pending = false;
+    for (int port = 1; port <= kMaxPorts; ++port) {
+        PortVisit visit(port);
+        if (visit.work.WritePending)
+            visit.guarded([&] { writeStep(visit); });
+        pending = pending || visit.work.WritePending;
+    }
+    return !pending;
 }
 
 void RunStateMachine() {

@@ -15,6 +15,11 @@ void StartEngine();
 // ended a delay or timed out); false when every port only waited, or when the pass was refused.
 bool RunEnginePass();
 
+// Hands every port's queued write to its port object, as the write branch of a pass does (a
+// stopped port's write is dropped). True once no write is queued any more; a write whose port is
+// still busy with the one before stays queued.
+bool WriteQueuedWrites();
+
 // The working loop: starts the engine and makes passes while EngineRunFlag is set, yielding to
 // the window system (platform::dispatcher().pump()) after every YieldDivider passes; the first
 // yield comes after ten.

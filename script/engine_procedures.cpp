@@ -14,7 +14,10 @@ void notAvailable(int port, const char* line) {
     portWork(port).PortStopFlag = true;
 }
 
-void UnloadMainFormInAutoMode() {
-    if (AutoMode && engineProcedures().UnloadMainForm)
+void UnloadMainFormInAutoMode(RunExit exit, const std::string& reason) {
+    if (!AutoMode)
+        return;
+    RecordRunFailure(exit, reason);
+    if (engineProcedures().UnloadMainForm)
         engineProcedures().UnloadMainForm();
 }

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include "script/run_exit.h"
+
 // The procedures the engine and the script interpreter hand work to: the script interpreter,
 // the downloads, the configuration read-out window and the image tools. Each is installed by
 // the part of the program that provides it; tests install fakes. An entry that is not
@@ -33,8 +35,10 @@ struct EngineProcedures {
     std::function<std::string()> TiffErrText;
 };
 
-// Unloads the main window when the program runs in auto mode (AUTOMODE in Startup.ini).
-void UnloadMainFormInAutoMode();
+// Ends the run when the program runs in auto mode (AUTOMODE in Startup.ini or a command line):
+// a failure is recorded for the exit status with its reason, then the main window is unloaded,
+// which ends the program. Nothing happens outside auto mode.
+void UnloadMainFormInAutoMode(RunExit exit = RunExit::Succeeded, const std::string& reason = {});
 
 EngineProcedures& engineProcedures();
 

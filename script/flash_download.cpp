@@ -63,7 +63,7 @@ void expectReply(int32_t stopCode) {
 bool refuse(DownloadRecord& record, const char* line) {
     DisplayLine(line);
     CloseFile(record.FileNumber);
-    UnloadMainFormInAutoMode();
+    UnloadMainFormInAutoMode(RunExit::Failed, line);
     return false;
 }
 
@@ -73,14 +73,14 @@ bool start(int port, const std::string& fileName, DownloadRecord& record) {
     std::string name = fileName;
     if (!GetCompletePath(name, portRecord(port).ScriptFile)) {
         DisplayLine(FileErrText);
-        UnloadMainFormInAutoMode();
+        UnloadMainFormInAutoMode(RunExit::FileNotOpened, FileErrText);
         return false;
     }
     if (!OpenFile(name, kBinaryRead)) {
         DisplayLine(FileErrText);
         DisplayLine("Error Opening File");
         DisplayLine("File Name: " + name);
-        UnloadMainFormInAutoMode();
+        UnloadMainFormInAutoMode(RunExit::FileNotOpened, "Error Opening File " + name);
         return false;
     }
     record.FileNumber = FileNum;
@@ -177,7 +177,10 @@ bool step(int port, DownloadRecord& record) {
             closeDownload(record);
             portWork(port).FlashDlActive = false;
             WaitOutputBytes.clear();
-            UnloadMainFormInAutoMode();
+            if (result)
+                UnloadMainFormInAutoMode();
+            else
+                UnloadMainFormInAutoMode(RunExit::Failed, portName(port) + " Download Aborted");
             break;
         default: // kAbort
             record.State = kClose;
@@ -216,7 +219,7 @@ bool FlashDownload(int port, bool stop, const std::string& fileName) {
         if (isPortNumber(port)) {
             closeDownload(FlashDlRec[static_cast<size_t>(port)]);
             PortWork[static_cast<size_t>(port)].FlashDlActive = false;
-            UnloadMainFormInAutoMode();
+            UnloadMainFormInAutoMode(RunExit::Failed, "Internal Flash Download Error");
         }
         return false;
     }

@@ -86,6 +86,7 @@ struct PortWorkEntry {
     int32_t ReadWantCount = 0;      // bytes to wait for
     int32_t ReadBlockCount = 0;     // bytes per block
     int32_t ReadMode = 0;           // read stop code
+    int64_t ReplyDeadline = 0;      // auto mode: a read that gets nothing past it times out
     std::string SendBuffer;
     int16_t SectionCode = 0;        // section of the current script line
 

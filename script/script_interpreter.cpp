@@ -46,8 +46,10 @@ public:
         : port_(port), work_(portWork(port)), record_(portRecord(port)) {}
 
     void run(bool stop, const std::string& fileName) {
-        if (!record_.ScriptOpen && !open(fileName, false))
+        if (!record_.ScriptOpen && !open(fileName, false)) {
+            notOpened_ = FileErrText;
             stop = true;
+        }
         if (stop && !endFile())
             return;
         for (;;) {
@@ -115,9 +117,16 @@ private:
 
     void endScript() {
         EndCapture(port_);
-        if (work_.PortStopFlag)
-            DisplayLine("Error or operator initiated cancel on line " +
-                        displayNumber(stoppedAtLine_.value_or(record_.LineNumber)));
+        RunExit exit = RunExit::Succeeded;
+        std::string reason;
+        if (work_.PortStopFlag) {
+            const int32_t line = stoppedAtLine_.value_or(record_.LineNumber);
+            exit = notOpened_ ? RunExit::FileNotOpened : RunExit::Failed;
+            reason = notOpened_ ? *notOpened_
+                                : "script " + record_.ScriptFile + " stopped on line " + std::to_string(line) +
+                                      ": " + LastConsoleLine();
+            DisplayLine("Error or operator initiated cancel on line " + displayNumber(line));
+        }
         record_.ScriptOpen = false;
         work_.ScriptActive = false;
         work_.PortStopFlag = true;
@@ -125,7 +134,7 @@ private:
         RestoreTcpAddr(port_);
         if (isPortNumber(work_.SecondPortIndex))
             RestoreTcpAddr(work_.SecondPortIndex);
-        UnloadMainFormInAutoMode();
+        UnloadMainFormInAutoMode(exit, reason);
     }
 
     void stop() { work_.PortStopFlag = true; }
@@ -301,6 +310,10 @@ private:
             stop();
             return Next::ReadOn;
         }
+        // A step that leaves nothing to send has ended the download (an empty file without a
+        // prefix): there is no next step to run.
+        if (WaitOutputBytes.empty())
+            return Next::ReadOn;
         QueueWrite(port_, WaitOutputBytes);
         work_.FileDlActive = true;
         return Next::Return;
@@ -424,6 +437,8 @@ private:
     ScriptRecord& record_;
     // The line of the file in which the script was stopped, for the cancel message.
     std::optional<int32_t> stoppedAtLine_;
+    // Why the script file named to run could not be opened.
+    std::optional<std::string> notOpened_;
 };
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "dltool/ui/setup_window.h"
 #include "platform/paths.h"
 #include "platform/text_util.h"
+#include "script/run_exit.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void frmMain::runAutomaticMode() {
     if (CommandFileName.empty()) {
         if (StatusRecordOn)
             WriteStatusRecord(kResultOther, "Invalid or missing File");
+        RecordRunFailure(RunExit::FileNotOpened, "Invalid or missing File");
         btnExit_Click();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "dltool/command_file.h"
 #include "dltool/filter_component.h"
+#include "dltool/setup_defaults.h"
 #include "tests/dltool/usb_printer_fixture.h"
 
 namespace {
@@ -72,7 +73,6 @@ TEST_F(CommandFile, AFailedRunEndsWithItsRecordAndTheRecoveryItsModeAsksFor) {
     runScript({"[HEX] 01", "[HEX] 1D 123", "[HEX] 02"});
     EXPECT_EQ(usb.writes(), std::vector<std::string>{"\x01"});
     EXPECT_TRUE(shown("Error or operator requested Cancel.  Closing File "));
-    EXPECT_EQ(TimeoutPeriod, 10000);
     EXPECT_TRUE(Abort);
     EXPECT_FALSE(PortBusy);
     std::string record = statusRecords();
@@ -109,6 +109,12 @@ TEST_F(CommandFile, CancelAndTimeOutStopTheRunAtTheirWait) {
     EXPECT_EQ(sent(), "\x1D\x49");
     EXPECT_TRUE(shown("Timeout Error"));
     EXPECT_TRUE(holds(statusRecords(), "Error:               Timeout\r\nScript Line:         2\r\n"));
+
+    // The next run waits with the configured time-out again, not the short one of the run before.
+    const int64_t start = time.clock.nowMs();
+    runScript({"[WAI] RCVC 1D 49"});
+    EXPECT_TRUE(shown("Timeout Error"));
+    EXPECT_GE(time.clock.nowMs() - start, kDefaultTimeoutPeriod);
 }
 
 TEST_F(CommandFile, NestedFilesResumeTheirOwnFileLineAndSection) {

@@ -103,9 +103,10 @@ TEST_F(FileDownloads, BootFilesGoOutAsThreeTwoAndBlocksOf128ThenRestartTheLink) 
         EXPECT_GE(time.clock.nowMs() - start, 3000 + 800 + 8000);
         EXPECT_EQ(mainWindow.portLabels,
                   (std::vector<std::string>{"USB, PRINTER CLASS, OFF", "USB, PRINTER CLASS, ON"}));
-        EXPECT_TRUE(Abort); // a command file stops after a boot download
+        EXPECT_TRUE(ResetEndedRun); // a command file stops after a boot download
+        EXPECT_FALSE(Abort);        // without failing
         EXPECT_FALSE(PortBusy);
-        Abort = false;
+        ResetEndedRun = false;
     }
 
     const size_t before = usb.writes().size();

@@ -57,7 +57,9 @@ TEST_F(FlashDownload, AnImageGoesOutSectorBySectorInAcknowledgedBlocks) {
                                  "Downloading Sector: 1", "Reseting Printer", "Download complete"}));
     EXPECT_EQ(mainWindow.portLabels,
               (std::vector<std::string>{"USB, PRINTER CLASS, OFF", "USB, PRINTER CLASS, ON"}));
-    EXPECT_TRUE(Abort); // set by the closing reset in every case
+    // The closing reset ends the command file without making the run a failed one.
+    EXPECT_FALSE(Abort);
+    EXPECT_TRUE(ResetEndedRun);
     EXPECT_FALSE(PortBusy);
     EXPECT_FALSE(FileActive);
 }

@@ -91,7 +91,7 @@ TEST_F(PrinterNode, ABootFileReachesThePrinterWhole) {
     runScript({"[BOO] loader.pbt", "[HEX] 1D 49"});
     ASSERT_TRUE(printer.waitForReceived(boot.size(), kWaitMs));
     EXPECT_EQ(printer.received(), boot); // the run stops after the link restart
-    EXPECT_TRUE(Abort);
+    EXPECT_FALSE(Abort);
     EXPECT_EQ(PortSetting, "USB, PRINTER CLASS, ON");
 }
 

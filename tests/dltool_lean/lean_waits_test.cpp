@@ -107,4 +107,20 @@ TEST_F(LeanWaits, AReplyCountAboveAByteSendsNothing) {
     EXPECT_TRUE(usb.writes().empty());
 }
 
+// In automatic mode nobody can press Cancel: the same download ends at its first reply wait after
+// TimeoutPeriod, as a time-out, and takes the abort path.
+TEST_F(LeanWaits, InAutomaticModeAFlashDownloadEndsAtItsFirstReplyAfterTheTimeOut) {
+    ManualMode = false;
+    TimeoutPeriod = 2000;
+    DownloadMode = 3;
+    DownloadFlash(home.write("fw.bin", std::string(65536, '\x5A')));
+    EXPECT_GE(elapsed(), 2000);
+    EXPECT_EQ(usb.writes(), (std::vector<std::string>{"\x1B\x5B\x7D", "\x1D\x01", "\x1D\xFF"}));
+    EXPECT_EQ(ErrorKind, kResultTimeout);
+    EXPECT_TRUE(shown("Timeout Error"));
+    EXPECT_TRUE(shown("Download Function Aborted"));
+    EXPECT_TRUE(shown(" Download Aborted: fw.bin"));
+    EXPECT_TRUE(Abort);
+}
+
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(TiffLines, FileNameRunsToTheEndOfTheLineAndTakesTheCaptureCounter) {
         {"A*B*.TIF", 1, "A0001B*.TIF"},
         {"*.TIF", 7, "*.TIF"},
         {"SCAN*", 7, "SCAN*"},
-        {"C:\\A.B\\SCAN*.TIF", 7, "C:\\A.B\\SCAN*.TIF"},
+        {"C:\\A.B\\SCAN*.TIF", 7, "C:\\A.B\\SCAN0007.TIF"}, // the dot of a folder is not the name's
         {"SCAN.TIF", 7, "SCAN.TIF"},
     };
     for (const Case& c : cases) {

@@ -41,6 +41,8 @@ TEST_F(CaptureCounter, NumbersStarredNamesFromOneSeries) {
         {9998, "cap*.txt", "cap9999.txt", 9999},
         {9999, "cap*.txt", "cap0001.txt", 1},
         {41, "C:\\logs\\img*.tif", "C:\\logs\\img0042.tif", 42},
+        {3, "C:\\a.b\\cap*.txt", "C:\\a.b\\cap0004.txt", 4}, // a dot in a folder is not the
+        {3, "/data/v1.2/cap*.txt", "/data/v1.2/cap0004.txt", 4}, // file name's dot
         {7, "a*b*.txt", "a0008b*.txt", 8},         // only the first star
         {7, "plain.txt", "plain.txt", 7},           // no star: used as it is
     };
@@ -54,7 +56,7 @@ TEST_F(CaptureCounter, NumbersStarredNamesFromOneSeries) {
 }
 
 TEST_F(CaptureCounter, RefusesStarredNamesThatCannotTakeTheCounter) {
-    for (const std::string refused : {"cap.t*t", "C:\\a.b\\cap*.txt", "*.txt", "cap*"}) {
+    for (const std::string refused : {"cap.t*t", "v1.2/cap.t*t", "*.txt", "cap*", "v1.2/cap*"}) {
         FileCount = 5;
         FileErrText.clear();
         std::string name = refused;

@@ -360,6 +360,15 @@ TEST_F(Interpreter, ALogoNextToTheScriptIsDownloadedAfterItsPrefix) {
     EXPECT_EQ(console.list.items.back(), "after");
 }
 
+TEST_F(Interpreter, AnEmptyFileDownloadEndsOnceAndTheScriptGoesOn) {
+    InstallDownloads();
+    auto port = addPort(1);
+    folder.write("empty.bin", "");
+    ASSERT_TRUE(run(script("s.txt", "[BIN\n1 empty.bin\n[HEX\n1B 40\n")));
+    EXPECT_EQ(port->writes, (Lines{"\x1b\x40"}));
+    EXPECT_EQ(console.list.items, (Lines{"empty.bin file size is: 0", "Port 1 download is complete"}));
+}
+
 TEST_F(Downloads, AFlashDownloadArmsTheReplyOfItsFirstStep) {
     addPort(1);
     engineProcedures().FlashDownload = [](int, bool, const std::string&) {

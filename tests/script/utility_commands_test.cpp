@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -211,6 +213,19 @@ TEST_F(Utility, TimingShowsItsThreeSpansInSeconds) {
     EXPECT_EQ(console.list.items, (Lines{"Start to first char is: 0.25 secs",
                                          "Start to last char is: 1.5 secs",
                                          "First to last char is: 1.25 secs"}));
+}
+
+TEST_F(Utility, TimesAreShownWithADecimalPointInAnyLocale) {
+    // A locale whose decimal separator is a comma, where the machine has one.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE"))
+        GTEST_SKIP() << "no German locale installed";
+    command("TIME INIT");
+    record(1).FirstDataTick = record(1).TimerStart + 1201;
+    record(1).LastDataTick = record(1).TimerStart + 1201;
+    command("TIME SHOW");
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(console.list.items.front(), "Start to first char is: 1.201 secs");
 }
 
 TEST_F(Utility, TimeStopEndsATimedRead) {

@@ -38,7 +38,10 @@ constexpr const char* kUsage =
     "                     start.\n"
     "  --help             show this text.\n"
     "\n"
-    "Always: 1D 04 01 (force stop) is answered with 06; 1D FF (reset) closes a TCP connection.\n";
+    "Always: 1D 04 01 (force stop) is answered with 06; 1D FF (reset) closes a TCP connection.\n"
+    "The printer side of the flash, boot and image-bank downloads runs as well: from 1B 5B 7D on,\n"
+    "1D 01 is answered with the top sector 3F and the erase, sector, block and image-bank\n"
+    "commands with 06 (an image bank's last byte with the status 00).\n";
 
 // How long the client keeps trying to connect.
 constexpr int kClientRetryMs = 30000;
@@ -139,6 +142,7 @@ int main(int argc, char** argv) {
         addDefaultRules(printer);
     for (const auto& [request, reply] : options.rules)
         printer.addRule(request, reply);
+    printer.enableDownloads();
     if (options.log) {
         const int64_t startMs = sim::steadyMs();
         printer.setWriteObserver([startMs](const sim::WriteRecord& record) {

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(Program, AnAutomaticStartWithoutAFileRecordsItAndEnds) {
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), 2); // the command file could not be opened
     const std::string record = testsupport::TempFolder::read(home.file("DLStatus.txt"));
     EXPECT_NE(record.find("File:                Invalid or missing File\r\n"), std::string::npos) << record;
 }

@@ -49,14 +49,14 @@ protected:
 };
 
 TEST_F(KelvorProgram, AnAutomaticStartWithoutAFileRecordsItAndEnds) {
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), 2); // the command file could not be opened
     EXPECT_NE(records().find("File:                Invalid or missing File\r\n"), std::string::npos) << records();
 }
 
 TEST_F(KelvorProgram, AnAutomaticRunWithoutAPrinterEndsAsAFailedRun) {
     home.write("cfgDlall.txt", "[STA]\r\nMODE, AUTO\r\nFILE, main.txt\r\n");
     home.write("main.txt", "[HEX] 1B 40\r\n");
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), 1);
     EXPECT_NE(records().find("Download Fail"), std::string::npos) << records();
 }
 
@@ -64,7 +64,7 @@ TEST_F(KelvorProgram, AnAutomaticRunWithoutAPrinterEndsAsAFailedRun) {
 TEST_F(KelvorProgram, ASecondInstanceEndsWithoutDoingAnything) {
     const InstanceLock other(runtime.file("tarvik.lock"));
     ASSERT_FALSE(other.otherInstanceRuns());
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), 2); // it ran: without a file to run
     EXPECT_TRUE(std::filesystem::exists(home.file("DLStatus.txt")));
     std::filesystem::remove(home.file("DLStatus.txt"));
 

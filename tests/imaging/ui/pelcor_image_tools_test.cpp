@@ -55,7 +55,7 @@ TEST(PelcorImageTools, ScriptImageLinesReachTheImageWindows) {
     // An automatic run of a script whose [TIF line shows a TIFF in the console, then sends two
     // bytes to the printer. The program ends when the script ends. Without the blank picture in
     // the program folder the windows cannot load the picture: the line fails and stops the
-    // script before the bytes go out.
+    // script before the bytes go out, and the run ends as failed.
     for (const bool withBlank : {true, false}) {
         SCOPED_TRACE(withBlank ? "with Blank.bmp" : "without Blank.bmp");
         testsupport::TempFolder folder;
@@ -76,7 +76,7 @@ TEST(PelcorImageTools, ScriptImageLinesReachTheImageWindows) {
         folder.write("grey.tif", grey.bytes());
         folder.write("run.txt", "[TIF\r\nIMAGE VIEW grey.tif\r\n[HEX\r\n41 42\r\n");
 
-        EXPECT_EQ(runPelcor(folder.path(), "run.txt", 30000), 0);
+        EXPECT_EQ(runPelcor(folder.path(), "run.txt", 30000), withBlank ? 0 : 1);
         EXPECT_FALSE(testsupport::TempFolder::read(folder.file("temp1.bmp")).empty());
         EXPECT_EQ(printer.received(), withBlank ? "AB" : "");
     }
