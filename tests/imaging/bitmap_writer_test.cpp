@@ -6,24 +6,15 @@
 #include "imaging/tiff_state.h"
 #include "script/file_procedures.h"
 #include "tests/imaging/image_tools_fixture.h"
+#include "tests/imaging/test_bytes.h"
 
 using imagingtest::ImageToolsTest;
 using imagingtest::imageEntries;
 using imagingtest::longEntry;
 using imagingtest::TiffBuilder;
+using imagingtest::hex;
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0x0F];
-    }
-    return text;
-}
 
 // A TIFF of one uncompressed image whose strip follows the header.
 TiffBuilder oneImage(uint32_t width, uint32_t height, const std::string& strip, uint16_t compression = 1) {
@@ -117,8 +108,8 @@ TEST_F(BitmapWriter, RefusesStripsThatTheFileDoesNotHold) {
         ImageWidth = static_cast<int32_t>(c.width);
         ImageLength = static_cast<int32_t>(c.height);
         Compression = 1;
-        StripOffset = 8;
-        EXPECT_FALSE(TiffToBmp(1, tiffFile, path, 1));
+        StripOffsets = {4, 1, 8};
+        EXPECT_FALSE(TiffToBmp(tiffFile, path, 1));
         CloseFile(tiffFile);
         EXPECT_EQ(TiffErrText, c.error);
         EXPECT_EQ(fileBytes("temp1.bmp"), "") << "no bitmap is begun";
