@@ -74,14 +74,17 @@ TEST_F(BitmapWriter, EachImageOfAFileGetsItsOwnBitmapReplacingAnEarlierOne) {
     TiffBuilder tiff;
     const uint32_t first = tiff.add("abcdefgh");
     tiff.addDirectory(imageEntries(4, 2, first, 8));
-    const uint32_t second = tiff.add("12345678");
-    tiff.addDirectory(imageEntries(8, 1, second, 8));
+    // Any width is converted: rows of 3 bytes are padded to 4.
+    const uint32_t second = tiff.add("123456");
+    tiff.addDirectory(imageEntries(3, 2, second, 6));
     put("two.tif", tiff);
 
     ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW two.tif")) << TiffErrText;
     EXPECT_EQ(fileBytes("temp1.bmp").substr(1078), "efghabcd");
-    EXPECT_EQ(fileBytes("temp2.bmp").size(), 1078u + 8u);
-    EXPECT_EQ(fileBytes("temp2.bmp").substr(1078), "12345678");
+    const std::string secondBitmap = fileBytes("temp2.bmp");
+    EXPECT_EQ(hex(secondBitmap.substr(2, 4)), "3E040000") << "file size 1078 + 8";
+    EXPECT_EQ(hex(secondBitmap.substr(34, 4)), "08000000") << "image size";
+    EXPECT_EQ(secondBitmap.substr(1078), std::string("456\0" "123\0", 8));
     EXPECT_EQ(ImageCount, 2);
     EXPECT_EQ(windows.calls, std::vector<std::string>{"image " + folder.file("temp1.bmp")});
 }

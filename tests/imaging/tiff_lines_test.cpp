@@ -149,18 +149,6 @@ TEST_F(TiffLines, FilesThatCannotBeShown) {
 }
 
 TEST_F(TiffLines, WalkOfDirectories) {
-    // Every image is converted, whatever its width: rows of 3 bytes are padded to 4.
-    TiffBuilder widths;
-    const uint32_t odd = widths.add("abcdef");
-    widths.addDirectory(imageEntries(3, 2, odd, 6));
-    const uint32_t even = widths.add("12345678");
-    widths.addDirectory(imageEntries(4, 2, even, 8));
-    put("widths.tif", widths);
-    ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW widths.tif")) << TiffErrText;
-    EXPECT_EQ(fileBytes("temp1.bmp").substr(1078), std::string("def\0abc\0", 8));
-    EXPECT_EQ(fileBytes("temp2.bmp").substr(1078), "56781234");
-    EXPECT_EQ(ImageCount, 2);
-
     // A chain that leads back to its first directory ends there.
     TiffBuilder loop;
     const uint32_t strip = loop.add("abcdefgh");
