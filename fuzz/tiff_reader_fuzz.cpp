@@ -93,13 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check(workspace.openDescriptors() == descriptors);  // every file opened was closed
 
-    // An 8-bit bitmap holds only bytes of the file; a 1-bit one at most the largest page.
+    // An 8-bit bitmap holds only bytes of the file, its rows padded to 4-byte groups; a 1-bit
+    // one at most the largest page. No bitmap is left half written.
     const auto widestRow = static_cast<uintmax_t>(monoBitmapRowSize(8 * Group3Decoder::kMostRowBytes + 7));
     const uintmax_t largestMono = 62 + widestRow * Group3Decoder::kMostRows;
     for (const auto& entry : fs::directory_iterator(workspace.folder)) {
         if (entry.path().filename() == "input.tif")
             continue;
-        check(entry.file_size() <= std::max<uintmax_t>(size + 1078, largestMono));
+        check(entry.path().extension() == ".bmp");
+        check(entry.file_size() <= std::max<uintmax_t>(4 * size + 1078, largestMono));
         fs::remove(entry.path());
     }
     return 0;

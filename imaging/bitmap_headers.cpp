@@ -16,8 +16,10 @@ void putLittleEndian(std::string& bytes, uint32_t value, int size) {
 
 } // namespace
 
+int64_t greyBitmapRowSize(int64_t width) { return (width + 3) / 4 * 4; }
+
 std::string BmpHeader(int32_t width, int32_t height) {
-    const int64_t imageSize = int64_t{width} * height;
+    const int64_t imageSize = greyBitmapRowSize(width) * height;
     if (imageSize + kGreyHeaderSize > std::numeric_limits<int32_t>::max())
         throw platform::RuntimeError(platform::kOverflow);
     std::string header = "BM";

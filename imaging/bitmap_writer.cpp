@@ -1,11 +1,16 @@
 #include "imaging/bitmap_writer.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "imaging/bitmap_file.h"
 #include "imaging/bitmap_headers.h"
 #include "imaging/ccitt_decoder.h"
 #include "imaging/tiff_reader.h"
 #include "imaging/tiff_state.h"
+#include "imaging/tiff_strips.h"
 #include "platform/runtime_error.h"
-#include "script/file_procedures.h"
+#include "script/console_line_writer.h"
 #include "script/file_table.h"
 #include "script/procedure_error.h"
 
@@ -14,42 +19,64 @@ using platform::RuntimeError;
 namespace {
 
 constexpr int32_t kCcittGroup3 = 3;
+constexpr int32_t kLeastSignificantBitFirst = 2;
+constexpr int32_t kTwoDimensionalCoding = 1;
+
+// The rows of the uncompressed image, bottom row first, each padded with zeros to whole 4-byte
+// groups. Strip s holds rows s x RowsPerStrip on (every row when RowsPerStrip is not stated).
+std::string greyRows(int tiffFileNum) {
+    const int64_t width = ImageWidth;
+    const int64_t height = ImageLength;
+    if (width <= 0 || height <= 0)
+        return {};
+    // Every pixel is a byte of the file: an image larger than the file is refused before
+    // anything is set aside for it.
+    if (width * height > fileTable().length(tiffFileNum))
+        throw RuntimeError(platform::kInputPastEndOfFile);
+    const std::vector<int64_t> offsets = ReadEntryValues(tiffFileNum, StripOffsets);
+    const int64_t rowsPerStrip = RowsPerStrip > 0 ? std::min<int64_t>(RowsPerStrip, height) : height;
+    const int64_t rowSize = greyBitmapRowSize(width);
+    std::string rows(static_cast<size_t>(rowSize * height), '\0');
+    for (int64_t top = 0; top < height; top += rowsPerStrip) {
+        const auto strip = static_cast<size_t>(top / rowsPerStrip);
+        if (strip >= offsets.size())
+            throw RuntimeError(platform::kSubscriptOutOfRange);
+        const int64_t count = std::min(rowsPerStrip, height - top);
+        const std::string pixels = ReadTiffBytes(tiffFileNum, offsets[strip], count * width);
+        // The strip's rows run top to bottom and a bitmap's bottom to top.
+        for (int64_t row = 0; row < count; ++row)
+            std::copy_n(pixels.begin() + row * width, width,
+                        rows.begin() + (height - 1 - top - row) * rowSize);
+    }
+    return rows;
+}
 
 } // namespace
 
-bool TiffToBmp(int port, int tiffFileNum, const std::string& tiffName, int32_t bitmapNumber) {
+bool SupportedImage() {
+    std::string refused;
+    if (Compression == kCcittGroup3) {
+        if (FillOrder == kLeastSignificantBitFirst)
+            refused = "FillOrder 2 not read: only FillOrder 1 is";
+        else if (T4Options & kTwoDimensionalCoding)
+            refused = "Two-dimensional coding not read: only one-dimensional";
+    } else if (BitsPerSample == 1) {
+        refused = "1-bit image, compression " + std::to_string(Compression) + ", not read: only Group 3";
+    }
+    if (!refused.empty())
+        DisplayLine(refused);
+    return refused.empty();
+}
+
+bool TiffToBmp(int tiffFileNum, const std::string& tiffName, int32_t bitmapNumber) {
     TiffErrText.clear();
     try {
+        if (!SupportedImage())
+            return false;
         if (Compression == kCcittGroup3)
-            return DecodeCCITT3(port, StripOffset, ImageWidth, ImageLength, StripByteCount, tiffName);
-
+            return DecodeCCITT3(tiffFileNum, tiffName);
         const std::string header = BmpHeader(ImageWidth, ImageLength) + GreyPalette();
-        std::string bitmapName = "\\temp" + std::to_string(bitmapNumber) + ".bmp";
-        if (!GetCompletePath(bitmapName, tiffName)) {
-            TiffErrText = "Invalid Tiff or bmp path";
-            return false;
-        }
-        // Every row must come from the file: a strip that runs past its end is refused before
-        // anything is written, so no bitmap is made of bytes the file does not hold.
-        const int64_t width = ImageWidth;
-        if (StripOffset + width * ImageLength > fileTable().length(tiffFileNum))
-            throw RuntimeError(platform::kInputPastEndOfFile);
-        if (!OpenFile(bitmapName, kBinaryWrite)) {
-            TiffErrText = FileErrText;
-            return false;
-        }
-        const ScopedFile bitmap(FileNum);
-        fileTable().write(bitmap.number(), header);
-        // The strip's rows run top to bottom and a bitmap's bottom to top: the last row goes first.
-        // Rows of no pixels have nothing to copy, however many the directory claims.
-        for (int64_t row = width > 0 ? ImageLength : 0; row >= 1; --row) {
-            fileTable().seek(tiffFileNum, StripOffset + (row - 1) * width);
-            const std::string pixels = fileTable().read(tiffFileNum, static_cast<size_t>(width));
-            if (static_cast<int64_t>(pixels.size()) != width)
-                throw RuntimeError(platform::kInputPastEndOfFile);
-            fileTable().write(bitmap.number(), pixels);
-        }
-        return true;
+        return WriteBitmapFile(bitmapNumber, tiffName, header, greyRows(tiffFileNum));
     } catch (...) {
         TiffErrText = procedureErrorText("modTiff, TiffToBmp Error ");
         return false;

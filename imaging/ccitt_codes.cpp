@@ -1,6 +1,7 @@
 #include "imaging/ccitt_codes.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/runtime_error.h"
 
@@ -90,6 +91,41 @@ private:
     std::array<std::array<int16_t, Longest - Shortest + 1>, kCodeValues> entries_;
 };
 
+constexpr int kEndOfLineLength = 12;
+
+// Reads the `indexBits` bits of `index` one by one as a run code of one colour.
+RunCode readRunCode(uint32_t index, int indexBits, int shortest, int longest,
+                    int16_t (*lookUp)(uint32_t, int)) {
+    uint32_t value = 0;
+    int length = 0;
+    for (;;) {
+        if (length == indexBits)
+            return {kZerosCode, 0};
+        value = value * 2 + (index >> (indexBits - 1 - length) & 1);
+        ++length;
+        if (length < shortest)
+            continue;
+        if (length >= kEndOfLineLength && value == 1)
+            return {kEndOfLineCode, static_cast<uint8_t>(length)};
+        if (length > longest) {
+            if (value != 0)
+                return {kNotACode, static_cast<uint8_t>(length)};
+            continue;
+        }
+        const int16_t run = lookUp(value, length);
+        if (run != kNotACode)
+            return {run, static_cast<uint8_t>(length)};
+    }
+}
+
+template <int IndexBits>
+std::vector<RunCode> runCodeTable(int shortest, int longest, int16_t (*lookUp)(uint32_t, int)) {
+    std::vector<RunCode> table(size_t{1} << IndexBits);
+    for (uint32_t index = 0; index < table.size(); ++index)
+        table[index] = readRunCode(index, IndexBits, shortest, longest, lookUp);
+    return table;
+}
+
 } // namespace
 
 int16_t WhiteCode(uint32_t value, int length) {
@@ -100,4 +136,16 @@ int16_t WhiteCode(uint32_t value, int length) {
 int16_t BlackCode(uint32_t value, int length) {
     static const CodeTable<kBlackShortest, kBlackLongest> table(kBlack);
     return table.lookUp(value, length);
+}
+
+const RunCode* WhiteRunCodes() {
+    static const std::vector<RunCode> table =
+        runCodeTable<kWhiteIndexBits>(kWhiteShortest, kWhiteLongest, WhiteCode);
+    return table.data();
+}
+
+const RunCode* BlackRunCodes() {
+    static const std::vector<RunCode> table =
+        runCodeTable<kBlackIndexBits>(kBlackShortest, kBlackLongest, BlackCode);
+    return table.data();
 }

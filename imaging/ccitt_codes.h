@@ -19,3 +19,22 @@ inline constexpr int16_t kNotACode = -3;
 // gives kNotACode.
 int16_t WhiteCode(uint32_t value, int length);
 int16_t BlackCode(uint32_t value, int length);
+
+// Run codes looked up by the next bits of the strip at once. The entry at index p of a colour's
+// table is what reading the bits of p (first bit most significant) one by one gives: a run
+// length, kEndOfLineCode (eleven or more zeros and a one; fill zeros before an end of line are
+// taken) or kNotACode, with the number of bits that decided it. Bits are read until the colour's
+// table above holds a code of that value and length; past its longest code, any value but 0 is
+// kNotACode. An index of zeros alone decides nothing yet: kZerosCode, more zeros follow.
+inline constexpr int16_t kEndOfLineCode = -2;
+inline constexpr int16_t kZerosCode = -4;
+inline constexpr int kWhiteIndexBits = 12;
+inline constexpr int kBlackIndexBits = 14;
+
+struct RunCode {
+    int16_t result;
+    uint8_t length;
+};
+
+const RunCode* WhiteRunCodes();  // 2^kWhiteIndexBits entries
+const RunCode* BlackRunCodes();  // 2^kBlackIndexBits entries

@@ -1,213 +1,200 @@
 #include "imaging/ccitt_decoder.h"
 
+#include <algorithm>
+
+#include "imaging/bitmap_file.h"
 #include "imaging/bitmap_headers.h"
 #include "imaging/ccitt_codes.h"
+#include "imaging/strip_bits.h"
 #include "imaging/tiff_reader.h"
 #include "imaging/tiff_state.h"
-#include "platform/runtime_error.h"
+#include "imaging/tiff_strips.h"
 #include "script/console_line_writer.h"
-#include "script/file_procedures.h"
-#include "script/file_table.h"
-
-using platform::RuntimeError;
 
 namespace {
 
 constexpr int kWhite = 1;
 constexpr int kBlack = 0;
 constexpr int kMakeUpStart = 64;
+constexpr int kEndOfStrip = -1;
+constexpr int64_t kEndOfLineZeros = 11;
+
+// Pixels `from` up to `to` of a row made white (1 bits).
+void whiten(uint8_t* row, int64_t from, int64_t to) {
+    if (from >= to)
+        return;
+    const int64_t first = from >> 3;
+    const int64_t last = (to - 1) >> 3;
+    const auto head = static_cast<uint8_t>(0xFF >> (from & 7));
+    const auto tail = static_cast<uint8_t>(0xFF << (7 - ((to - 1) & 7)));
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    std::fill(row + first + 1, row + last, uint8_t{0xFF});
+    row[last] |= tail;
+}
+
+// Takes bits up to and including the next EOL: the result is kEndOfLineCode, or kEndOfStrip when
+// the strip ends first.
+int skipToEndOfLine(StripBits& bits) {
+    for (;;) {
+        const int64_t zeros = bits.skipPastNextOne();
+        if (zeros < 0)
+            return kEndOfStrip;
+        if (zeros >= kEndOfLineZeros)
+            return kEndOfLineCode;
+    }
+}
 
 } // namespace
 
-Group3Decoder::Group3Decoder(int32_t width, int32_t height, int64_t stripLength, ByteSource nextByte)
-    : width_(width), StripLength(stripLength), RowBytes(width / 8), RowCount(height),
-      nextByte_(std::move(nextByte)) {}
+Group3Decoder::Group3Decoder(int32_t width, int32_t height)
+    : width_(width), RowCount(height), rowSize_(monoBitmapRowSize(width)) {}
 
-bool Group3Decoder::DecodePage() {
+bool Group3Decoder::DecodePage(size_t stripCount, const StripSource& strip) {
     try {
-        // No line can fill a row wider than the longest line, and no strip gives more rows than
+        // No line can fill a row wider than the longest line, and no page gives more rows than
         // the decoder reads lines: such a page is refused before anything is set aside for it.
-        if (RowBytes < 0 || RowBytes > kMostRowBytes || RowCount < 0 || RowCount > kMostRows) {
+        if (width_ < 0 || width_ / 8 > kMostRowBytes || RowCount < 0 || RowCount > kMostRows) {
             DisplayLine("Decode Page Error");
             return false;
         }
-        PageBuffer.assign(static_cast<size_t>(RowBytes) * static_cast<size_t>(RowCount), 0);
-        pageSetAside_ = true;
-        RowColumn = 1;
+        PageBuffer.assign(static_cast<size_t>(rowSize_) * static_cast<size_t>(RowCount), '\0');
         CurrentRow = RowCount;
-        int colour = kWhite;
-        if (GetPixelRun(colour) != kEndOfLine) {
-            DisplayLine("Compressed file missing initial EOL");
-            return false;
-        }
-        return decodeLines();
+        if (stripCount == 0)
+            return decodeStrip({});
+        for (size_t index = 0; index < stripCount; ++index)
+            if (!decodeStrip(strip(index)))
+                return false;
+        if (damagedLines_ == 0)
+            return true;
+        DisplayLine("CCITT lines damaged: " + std::to_string(damagedLines_) + " of " +
+                    std::to_string(linesOfPixels_));
+        return damagedLines_ < linesOfPixels_;
     } catch (...) {
         DisplayLine("Decode Page Error");
         return false;
     }
 }
 
-bool Group3Decoder::decodeLines() {
-    for (int line = 0; line < kMostLines; ++line) {
-        RowColumn = 1;
-        RowBase = int64_t{CurrentRow - 1} * RowBytes;
-        // Each line starts on a byte of its own: bits left by a line that did not fill its row
-        // would otherwise shift the line decoded into that row again.
-        OutByte = 0;
-        OutBitsFree = 8;
-        int colour = kWhite;
-        int64_t total = 0;
-        int r = GetPixelRun(colour);
-        while (r >= 0) {
-            int64_t run = r;
-            while (r >= kMakeUpStart) {
-                r = GetPixelRun(colour);
-                if (r < 0) {
-                    DisplayLine("decode: make-up code missing");
-                    return false;
-                }
-                run += r;
-            }
-            total += run;
-            if (total > kLongestLine) {
-                DisplayLine("line too long");
-                return false;
-            }
-            OutPutPixels(run, colour);
-            colour = colour == kWhite ? kBlack : kWhite;
-            r = GetPixelRun(colour);
-        }
-        if (r == kEndOfLine) {
-            if (total != 0 && total == int64_t{8} * RowBytes)
-                --CurrentRow;
-            continue;
-        }
-        if (r == kEndOfStrip)
-            return true;
-        DisplayLine("Invalid CCITT Compressed File: " + std::to_string(r));
+bool Group3Decoder::decodeStrip(std::string_view bytes) {
+    StripBits bits(bytes);
+    if (GetPixelRun(bits, kWhite) != kEndOfLineCode) {
+        DisplayLine("Compressed file missing initial EOL");
         return false;
     }
-    return false;
-}
-
-int Group3Decoder::GetPixelRun(int& colour) {
-    const bool white = colour != kBlack;
-    if (white)
-        colour = kWhite;
-    const int shortest = white ? kWhiteShortest : kBlackShortest;
-    const int longest = white ? kWhiteLongest : kBlackLongest;
-    uint32_t value = 0;
-    int length = 0;
-    auto takeBit = [&]() {
-        const int bit = GetNextBit();
-        if (bit < 0)
-            return false;
-        value = value * 2 + static_cast<uint32_t>(bit);
-        // Past the longest code only zeros are read on (the fill before an EOL), so the count
-        // need not grow beyond it.
-        if (length <= kBlackLongest)
-            ++length;
-        return true;
-    };
-    while (length < shortest)
-        if (!takeBit())
-            return kEndOfStrip;
     for (;;) {
-        if (length >= 12 && value == 1)
-            return kEndOfLine;
-        if (length > longest) {
-            if (value != 0)
-                return kInvalidCode;
-        } else {
-            const int16_t run = white ? WhiteCode(value, length) : BlackCode(value, length);
-            if (run != kNotACode)
-                return run;
+        if (linesRead_ == kMostLines)
+            return false;
+        ++linesRead_;
+        switch (decodeLine(bits)) {
+        case LineEnd::kEndOfLine:
+            break;
+        case LineEnd::kEndOfStrip:
+            return true;
+        case LineEnd::kFailed:
+            return false;
         }
-        if (!takeBit())
-            return kEndOfStrip;
     }
 }
 
-int Group3Decoder::GetNextBit() {
-    if (InBitCount < 8) {
-        InByte *= 2;
-    } else {
-        if (StripBytesRead >= StripLength)
-            return kEndOfStrip;
-        InByte = nextByte_();
-        InBitCount = 0;
-        ++StripBytesRead;
+Group3Decoder::LineEnd Group3Decoder::decodeLine(StripBits& bits) {
+    column_ = 0;
+    rowlessLineShown_ = false;
+    int64_t total = 0;
+    int colour = kWhite;
+    bool damaged = false;
+    int r = GetPixelRun(bits, colour);
+    while (r >= 0) {
+        int64_t run = r;
+        while (r >= kMakeUpStart) {
+            r = GetPixelRun(bits, colour);
+            if (r == kNotACode)
+                break;
+            if (r < 0) {
+                DisplayLine("decode: make-up code missing");
+                return LineEnd::kFailed;
+            }
+            run += r;
+        }
+        if (r == kNotACode)
+            break;
+        total += run;
+        if (total > kLongestLine) {
+            DisplayLine("line too long");
+            return LineEnd::kFailed;
+        }
+        OutPutPixels(run, colour);
+        if (total > width_) {
+            damaged = true;
+            break;
+        }
+        colour = colour == kWhite ? kBlack : kWhite;
+        r = GetPixelRun(bits, colour);
     }
-    ++InBitCount;
-    return (InByte >> 7) & 1;
+    if (r == kNotACode || damaged) {
+        damaged = true;
+        r = skipToEndOfLine(bits);
+    }
+    if (total > 0 || damaged)
+        finishRow(damaged || total != width_);
+    return r == kEndOfLineCode ? LineEnd::kEndOfLine : LineEnd::kEndOfStrip;
+}
+
+int Group3Decoder::GetPixelRun(StripBits& bits, int colour) const {
+    static const RunCode* const whiteCodes = WhiteRunCodes();
+    static const RunCode* const blackCodes = BlackRunCodes();
+    const RunCode code = colour == kWhite ? whiteCodes[bits.peek(kWhiteIndexBits)]
+                                          : blackCodes[bits.peek(kBlackIndexBits)];
+    if (code.result == kZerosCode)
+        return bits.skipPastNextOne() < 0 ? kEndOfStrip : kEndOfLineCode;
+    if (code.length > bits.bitsLeft())
+        return kEndOfStrip;
+    // An invalid code is left where it starts: the search for the next EOL begins there.
+    if (code.result != kNotACode)
+        bits.skip(code.length);
+    return code.result;
 }
 
 void Group3Decoder::OutPutPixels(int64_t run, int colour) {
-    try {
-        const int fill = colour != kBlack ? 0xFF : 0x00;
-        while (run != 0) {
-            if (run < OutBitsFree) {
-                const int n = static_cast<int>(run);
-                OutByte = (OutByte << n) | (fill >> (8 - n));
-                OutBitsFree -= n;
-                return;
-            }
-            // Pixels past the end of the row, or below the last row, have no place in the page.
-            if (CurrentRow < 1 || RowColumn > RowBytes)
-                throw RuntimeError(platform::kSubscriptOutOfRange);
-            PageBuffer[static_cast<size_t>(RowBase + RowColumn - 1)] =
-                static_cast<uint8_t>(((OutByte << OutBitsFree) | (fill >> (8 - OutBitsFree))) & 0xFF);
-            ++RowColumn;
-            OutByte = 0;
-            run -= OutBitsFree;
-            OutBitsFree = 8;
-        }
-    } catch (...) {
-        DisplayLine("OutPutPixels Error");
+    if (CurrentRow < 1) {
+        // Lines below the last row have no place in the page: their pixels are dropped.
+        if (!rowlessLineShown_)
+            DisplayLine("OutPutPixels Error");
+        rowlessLineShown_ = true;
+        return;
     }
+    if (colour == kWhite) {
+        auto* row = reinterpret_cast<uint8_t*>(PageBuffer.data()) + int64_t{CurrentRow - 1} * rowSize_;
+        whiten(row, column_, std::min<int64_t>(column_ + run, width_));
+    }
+    column_ += run;
 }
 
-std::string Group3Decoder::bitmapRows() const {
-    std::string rows;
-    if (!pageSetAside_)
-        return rows;
-    const int64_t rowSize = monoBitmapRowSize(width_);
-    rows.reserve(static_cast<size_t>(rowSize * RowCount));
-    for (int32_t row = 0; row < RowCount; ++row) {
-        const auto start = PageBuffer.begin() + int64_t{row} * RowBytes;
-        rows.append(start, start + RowBytes);
-        rows.append(static_cast<size_t>(rowSize - RowBytes), '\0');
+void Group3Decoder::finishRow(bool damaged) {
+    ++linesOfPixels_;
+    if (damaged) {
+        ++damagedLines_;
+        if (column_ < width_)
+            OutPutPixels(width_ - column_, kWhite);
     }
-    return rows;
+    if (CurrentRow > 0)
+        --CurrentRow;
 }
 
-bool DecodeCCITT3(int port, int32_t stripOffset, int32_t width, int32_t height,
-                  int32_t stripByteCount, const std::string& tiffName) {
+bool DecodeCCITT3(int tiffFileNum, const std::string& tiffName) {
     try {
-        const std::string header = MonoBmpHeader(width, height);
         TiffErrText.clear();
-        std::string name = tiffName;
-        const ScopedFile tiff(OpenTiffForPort(port, name));
-        if (tiff.number() == 0)
-            return false;
-        fileTable().seek(tiff.number(), stripOffset);
-        std::string bitmapName = "\\temp1.bmp";
-        if (!GetCompletePath(bitmapName, name)) {
-            TiffErrText = "Invalid Tiff or bmp path";
-            return false;
-        }
-        if (!OpenFile(bitmapName, kBinaryWrite)) {
-            TiffErrText = FileErrText;
-            return false;
-        }
-        const ScopedFile bitmap(FileNum);
-        fileTable().write(bitmap.number(), header);
-        Group3Decoder decoder(width, height, stripByteCount,
-                              [&] { return static_cast<uint8_t>(fileTable().readByte(tiff.number())); });
-        if (!decoder.DecodePage())
-            return false;
-        fileTable().write(bitmap.number(), decoder.bitmapRows());
-        return true;
+        const std::vector<TiffStrip> strips = ImageStrips(tiffFileNum);
+        Group3Decoder decoder(ImageWidth, ImageLength);
+        std::string stripBytes;
+        const bool decoded = decoder.DecodePage(strips.size(), [&](size_t index) -> std::string_view {
+            stripBytes = ReadTiffBytes(tiffFileNum, strips[index].offset, strips[index].length);
+            return stripBytes;
+        });
+        return decoded && WriteBitmapFile(1, tiffName, MonoBmpHeader(ImageWidth, ImageLength), decoder.bitmapRows());
     } catch (...) {
         DisplayLine("DecodeCCITT3 Error");
         return false;

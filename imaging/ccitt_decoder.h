@@ -2,73 +2,71 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-// Decoder of one strip of one-dimensional Group 3 fax coding (modified Huffman) into a page of
-// 1-bit rows: a 1 bit is white, the leftmost pixel in the most significant bit. Problems are
-// reported as console lines (DisplayLine); the caller learns only success or failure.
+class StripBits;
+
+// Decoder of one-dimensional Group 3 fax coding (modified Huffman) into a page of 1-bit bitmap
+// rows: a 1 bit is white, the leftmost pixel in the most significant bit, each row padded with
+// zeros to the bitmap's 4-byte row size, the bottom row first. Problems are reported as console
+// lines (DisplayLine); the caller learns only success or failure.
 //
-// The strip must open with an end-of-line code (EOL; fill zeros before an EOL are accepted);
-// each line then holds runs of alternating colour, white first, a make-up code always followed
-// by the terminating code of its colour, and ends with an EOL or with the strip. A line whose
-// pixels fill its row exactly completes the row; the next line goes to the row below. Any other
-// line (an empty line, a damaged line) completes nothing, and the next line is decoded into the
-// same row again.
+// The page comes in strips, in order, each starting on a byte of its own with an end-of-line
+// code (EOL; fill zeros before an EOL are taken). Each line then holds runs of alternating colour,
+// white first, a make-up code always followed by the terminating code of its colour, and ends
+// with an EOL or with its strip. A line of pixels fills the next row down; a line of none (such
+// as the EOLs that end a page) fills nothing.
+//
+// A damaged line (an invalid code, or pixels that do not add up to the width) keeps the pixels
+// decoded before the damage, white for the rest of its row, and costs only its own row: decoding
+// goes on after the next EOL. The page then ends with the console line "CCITT lines damaged: <n>
+// of <lines>"; a page whose every line is damaged is refused.
 class Group3Decoder {
 public:
-    using ByteSource = std::function<uint8_t()>;
+    // Gives the bytes of strip `index` (from 0); the view must stay valid until the next call.
+    using StripSource = std::function<std::string_view(size_t index)>;
 
-    // Longest line the decoder takes, in pixels, and most lines it reads from one strip.
+    // Longest line the decoder takes, in pixels, and most lines it reads from one page.
     static constexpr int64_t kLongestLine = 2288;
     static constexpr int kMostLines = 2497;
     // Larger pages than these could never be filled, and are refused.
     static constexpr int32_t kMostRowBytes = kLongestLine / 8;
     static constexpr int32_t kMostRows = kMostLines;
 
-    // Result codes of GetPixelRun besides run lengths.
-    static constexpr int kEndOfStrip = -1;
-    static constexpr int kEndOfLine = -2;
-    static constexpr int kInvalidCode = -3;
+    // A page `width` pixels wide and `height` rows high.
+    Group3Decoder(int32_t width, int32_t height);
 
-    // A page `width` pixels wide (rows of width / 8 bytes, the remainder dropped) and `height`
-    // rows high, decoded from `stripLength` bytes that `nextByte` hands out one by one.
-    Group3Decoder(int32_t width, int32_t height, int64_t stripLength, ByteSource nextByte);
+    // Decodes the page from `stripCount` strips. True when every strip ended after whole lines;
+    // rows that no line reached stay black. A run-time error (such as `strip` raising one) is
+    // reported as "Decode Page Error".
+    bool DecodePage(size_t stripCount, const StripSource& strip);
 
-    // Decodes the strip. True when it ended after whole lines; rows that no line completed stay
-    // black. A run-time error (such as `nextByte` raising one) is reported as "Decode Page Error".
-    bool DecodePage();
-
-    // The page as bitmap pixel data: the last row of the image first (bitmaps are stored
-    // bottom-up), each row padded with zero bytes to the bitmap's 4-byte row size. Empty when
-    // DecodePage refused the page.
-    std::string bitmapRows() const;
+    // The page as bitmap pixel data. Empty when DecodePage refused the page's size.
+    const std::string& bitmapRows() const { return PageBuffer; }
 
 private:
-    int GetPixelRun(int& colour);
-    int GetNextBit();
+    enum class LineEnd { kEndOfLine, kEndOfStrip, kFailed };
+
+    bool decodeStrip(std::string_view bytes);
+    LineEnd decodeLine(StripBits& bits);
+    int GetPixelRun(StripBits& bits, int colour) const;
     void OutPutPixels(int64_t run, int colour);
-    bool decodeLines();
+    void finishRow(bool damaged);
 
     int32_t width_;
-    bool pageSetAside_ = false;  // DecodePage took the page's size
-    int64_t StripLength;
-    int64_t StripBytesRead = 0;
-    int32_t RowBytes;
     int32_t RowCount;
-    std::vector<uint8_t> PageBuffer;
-    int32_t CurrentRow = 0;   // row being filled, from RowCount (the top row) down to 1
-    int64_t RowBase = 0;      // (CurrentRow - 1) * RowBytes
-    int32_t RowColumn = 1;    // next byte of the row, from 1
-    int InByte = 0;           // the strip byte being read, shifted left by the bits taken
-    int InBitCount = 8;       // bits taken from InByte; 8: the next bit needs a new byte
-    int OutByte = 0;          // output bits collected, right-aligned
-    int OutBitsFree = 8;      // free bits left in OutByte
-    ByteSource nextByte_;
+    int64_t rowSize_;
+    std::string PageBuffer;
+    int32_t CurrentRow = 0;  // row being filled, from RowCount (the top row) down to 1; 0 = none left
+    int64_t column_ = 0;     // next pixel of the row
+    int linesRead_ = 0;
+    int linesOfPixels_ = 0;
+    int damagedLines_ = 0;
+    bool rowlessLineShown_ = false;
 };
 
-// Decodes the strip of a Group 3 image of the TIFF `tiffName` (completed against the script
-// running on `port` when it is relative) into the bitmap "temp1.bmp" beside it. True when the
-// bitmap was written. Path and file failures leave their text in TiffErrText; a failed decode
-// leaves it empty and the bitmap with its header only.
-bool DecodeCCITT3(int port, int32_t stripOffset, int32_t width, int32_t height,
-                  int32_t stripByteCount, const std::string& tiffName);
+// Decodes the strips of the Group 3 image whose directory was read last, from the open TIFF
+// `tiffFileNum` (the completed name `tiffName`), into the bitmap "temp1.bmp" beside it. True when
+// the bitmap was written. Path and file failures leave their text in TiffErrText; a failed decode
+// leaves it empty and an earlier temp1.bmp as it was.
+bool DecodeCCITT3(int tiffFileNum, const std::string& tiffName);

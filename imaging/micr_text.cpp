@@ -8,6 +8,9 @@
 #include "script/console_line_writer.h"
 
 bool ShowMicr(int port, const std::string& fileName, bool toConsole) {
+    ImageToolsRun run;
+    if (run.refused())
+        return false;
     TiffErrText.clear();
     ImageCount = 0;
     std::string name = fileName;

@@ -110,6 +110,9 @@ std::vector<std::string> ListTags(const std::string& micrText) {
 }
 
 bool ShowTags(int port, const std::string& fileName) {
+    ImageToolsRun run;
+    if (run.refused())
+        return false;
     TiffErrText.clear();
     ImageCount = 0;
     std::string name = fileName;

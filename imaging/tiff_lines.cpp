@@ -21,7 +21,7 @@ namespace {
 
 // Converts the images of the open TIFF, directory by directory. Ends at the last directory, at
 // the first error, or where the chain of directories leads back to one already read.
-void convertImages(int port, int tiffFileNum, const std::string& tiffName) {
+void convertImages(int tiffFileNum, const std::string& tiffName) {
     ReadTiffBuffer(tiffFileNum, 0);
     if (!VerifyHeaderOK() || !CalcEntriesOffset(4))
         return;
@@ -33,25 +33,16 @@ void convertImages(int port, int tiffFileNum, const std::string& tiffName) {
             return;
         }
         const int32_t nextField = IfdPosition;
-        // Only widths that fill whole 4-byte bitmap rows are converted; other images are passed.
-        const bool convert = ImageWidth % 4 == 0;
-        if (convert) {
-            ++ImageCount;
-            if (!TiffToBmp(port, tiffFileNum, tiffName, ImageCount)) {
-                TiffErrText = "Tiff to BMP Error";
-                return;
-            }
+        ++ImageCount;
+        if (!TiffToBmp(tiffFileNum, tiffName, ImageCount)) {
+            TiffErrText = "Tiff to BMP Error";
+            return;
         }
         if (!CalcEntriesOffset(nextField))
             return;
         offset = IfdPosition;
-        if (convert)
-            YieldBetweenDirectories();
+        YieldBetweenDirectories();
     }
-    // Directories were read but none held an image that could be converted: there is no
-    // bitmap of this file to show.
-    if (ImageCount == 0 && TiffErrText.empty())
-        TiffErrText = "Tiff to BMP Error";
 }
 
 void showFirstBitmap(const std::string& tiffName, bool toConsole) {
@@ -73,6 +64,9 @@ void showFirstBitmap(const std::string& tiffName, bool toConsole) {
 } // namespace
 
 bool ShowTiffImage(int port, const std::string& fileName, bool toConsole) {
+    ImageToolsRun run;
+    if (run.refused())
+        return false;
     TiffFileName = fileName;
     TiffErrText.clear();
     ImageCount = 0;
@@ -82,7 +76,7 @@ bool ShowTiffImage(int port, const std::string& fileName, bool toConsole) {
         if (tiff.number() == 0)
             return false;
         ResetImageFields();
-        convertImages(port, tiff.number(), name);
+        convertImages(tiff.number(), name);
     }
     if (TiffErrText.empty())
         showFirstBitmap(name, toConsole);

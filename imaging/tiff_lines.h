@@ -16,10 +16,11 @@
 bool ProcessTiffFile(int port, const std::string& line);
 
 // Reads the TIFF `fileName` (completed against the script running on `port`), converts each
-// image whose width is a multiple of 4 into temp1.bmp, temp2.bmp, ... beside it (TiffToBmp) and
-// shows temp1.bmp: in the console's picture with `toConsole`, else in the image window. False only
-// when the file cannot be found or opened; otherwise TiffErrText tells how it went. Raises
-// run-time errors (of the windows, for instance) to the caller's trap.
+// image into temp1.bmp, temp2.bmp, ... beside it (TiffToBmp) and shows temp1.bmp: in the
+// console's picture with `toConsole`, else in the image window. False when the file cannot be
+// found or opened, or while another run of the tools is under way (ImageToolsRun); otherwise
+// TiffErrText tells how it went. Raises run-time errors (of the windows, for instance) to the
+// caller's trap.
 bool ShowTiffImage(int port, const std::string& fileName, bool toConsole);
 
 // Shows the file of the last ShowTiffImage again, in the image window. True when TiffErrText is

@@ -3,8 +3,9 @@
 #include "imaging/tiff_state.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
-#include "script/file_procedures.h"
+#include "script/console_line_writer.h"
 #include "script/engine_pass.h"
+#include "script/file_procedures.h"
 #include "script/file_table.h"
 #include "script/port_state.h"
 #include "script/procedure_error.h"
@@ -15,9 +16,13 @@ namespace {
 
 constexpr int kTagImageWidth = 256;
 constexpr int kTagImageLength = 257;
+constexpr int kTagBitsPerSample = 258;
 constexpr int kTagCompression = 259;
+constexpr int kTagFillOrder = 266;
 constexpr int kTagStripOffsets = 273;
+constexpr int kTagRowsPerStrip = 278;
 constexpr int kTagStripByteCounts = 279;
+constexpr int kTagT4Options = 292;
 constexpr int kTagMicrText = 65002;
 constexpr int kEntrySize = 12;
 
@@ -27,19 +32,57 @@ uint8_t bufferByte(int64_t position) {
     return static_cast<uint8_t>(TiffBuffer[static_cast<size_t>(position)]);
 }
 
-int32_t bufferLong(int64_t position) {
+uint32_t bufferUnsigned(int64_t position) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i)
         value = value << 8 | bufferByte(position + i);
+    return value;
+}
+
+int32_t bufferLong(int64_t position) {
+    const uint32_t value = bufferUnsigned(position);
     if (value & 0x80000000u)
         throw RuntimeError(platform::kOverflow);
     return static_cast<int32_t>(value);
 }
 
+int32_t bufferShort(int64_t position) { return bufferByte(position) * 256 + bufferByte(position + 1); }
+
 // A SHORT 3 stored as 0003 0000 reads as 196608; divided by 65535 and rounded it gives 3 again.
 // 65535 is odd, so no quotient lies halfway between two whole numbers.
 int32_t shortFromValueField(int32_t value) {
     return static_cast<int32_t>((2 * static_cast<int64_t>(value) + 65535) / (2 * 65535));
+}
+
+// Reads a value field with `read`: a failure leaves "Unable to Calc Tiff value <n>: <description>"
+// and gives 0.
+template <typename Read>
+auto valueField(Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (...) {
+        TiffErrText = procedureErrorText("Unable to Calc Tiff value ");
+        return 0;
+    }
+}
+
+bool isShort(int64_t entry) { return bufferShort(entry + 2) == kTiffTypeShort; }
+
+// The number in an entry's value field by its type, unsigned.
+uint32_t fieldNumber(int64_t entry) {
+    const bool shortValue = isShort(entry);
+    return valueField([&]() -> uint32_t {
+        return shortValue ? static_cast<uint32_t>(bufferShort(entry + 8)) : bufferUnsigned(entry + 8);
+    });
+}
+
+// An entry's type and count as they stand, and its value field as one 32-bit number.
+TiffEntryValues entryValues(int64_t entry) {
+    TiffEntryValues values;
+    values.type = bufferShort(entry + 2);
+    values.count = bufferLong(entry + 4);
+    values.field = valueField([&] { return bufferUnsigned(entry + 8); });
+    return values;
 }
 
 } // namespace
@@ -51,6 +94,8 @@ void ReadTiffBuffer(int fileNum, int64_t offset) {
 
 bool VerifyHeaderOK() {
     TiffErrText = "Invalid or unsupported TIFF header";
+    if (TiffBuffer.starts_with("II"))
+        DisplayLine("Little-endian TIFF not read: only big-endian (MM)");
     return TiffBuffer.size() >= 4 && TiffBuffer[0] == 'M' && TiffBuffer[1] == 'M' && TiffBuffer[3] == '*';
 }
 
@@ -68,7 +113,7 @@ bool bEndian(int32_t start) {
     try {
         TiffErrText.clear();
         IfdPosition = 0;
-        const int32_t count = bufferByte(start) * 256 + bufferByte(int64_t{start} + 1);
+        const int32_t count = bufferShort(start);
         for (int32_t i = 0; i < count; ++i)
             if (!GetValueOK(start + 2, i))
                 return false;
@@ -87,19 +132,31 @@ bool GetValueOK(int32_t base, int32_t index) {
         const int32_t relative = kEntrySize * index;
         switch (tag) {
         case kTagImageWidth:
-            ImageWidth = CalcTiffValue(base, relative);
+            ImageWidth = TiffFieldValue(base, relative);
             break;
         case kTagImageLength:
-            ImageLength = CalcTiffValue(base, relative);
+            ImageLength = TiffFieldValue(base, relative);
+            break;
+        case kTagBitsPerSample:
+            BitsPerSample = fieldNumber(entry);
             break;
         case kTagCompression:
             Compression = shortFromValueField(CalcTiffValue(base, relative));
             break;
+        case kTagFillOrder:
+            FillOrder = fieldNumber(entry);
+            break;
         case kTagStripOffsets:
-            StripOffset = CalcTiffValue(base, relative);
+            StripOffsets = entryValues(entry);
+            break;
+        case kTagRowsPerStrip:
+            RowsPerStrip = fieldNumber(entry);
             break;
         case kTagStripByteCounts:
-            StripByteCount = CalcTiffValue(base, relative);
+            StripByteCounts = entryValues(entry);
+            break;
+        case kTagT4Options:
+            T4Options = fieldNumber(entry);
             break;
         case kTagMicrText:
             MicrOffset = CalcTiffValue(base, relative);
@@ -115,13 +172,15 @@ bool GetValueOK(int32_t base, int32_t index) {
     }
 }
 
+int32_t TiffFieldValue(int32_t base, int32_t relative) {
+    const int64_t entry = int64_t{base} + relative;
+    if (valueField([&] { return isShort(entry); }))
+        return valueField([&] { return bufferShort(entry + 8); });
+    return CalcTiffValue(base, relative);
+}
+
 int32_t CalcTiffValue(int32_t base, int32_t relative) {
-    try {
-        return bufferLong(int64_t{base} + relative + 8);
-    } catch (...) {
-        TiffErrText = procedureErrorText("Unable to Calc Tiff value ");
-        return 0;
-    }
+    return valueField([&] { return bufferLong(int64_t{base} + relative + 8); });
 }
 
 int OpenTiffForPort(int port, std::string& name) {
@@ -136,19 +195,41 @@ int OpenTiffForPort(int port, std::string& name) {
     return FileNum;
 }
 
+std::string ReadTiffBytes(int fileNum, int64_t offset, int64_t length) {
+    if (offset < 0 || length < 0 || offset + length > fileTable().length(fileNum))
+        throw RuntimeError(platform::kInputPastEndOfFile);
+    fileTable().seek(fileNum, offset);
+    return fileTable().read(fileNum, static_cast<size_t>(length));
+}
+
 std::string ReadMicrText(int fileNum) {
     if (MicrCount < 2)
         return {};
-    const int64_t length = MicrCount - 1;
-    if (MicrOffset + length > fileTable().length(fileNum))
-        throw RuntimeError(platform::kInputPastEndOfFile);
-    fileTable().seek(fileNum, MicrOffset);
-    return fileTable().read(fileNum, static_cast<size_t>(length));
+    return ReadTiffBytes(fileNum, MicrOffset, int64_t{MicrCount} - 1);
+}
+
+namespace {
+bool toolsRunning = false;
+} // namespace
+
+ImageToolsRun::ImageToolsRun() : refused_(toolsRunning) { toolsRunning = true; }
+
+ImageToolsRun::~ImageToolsRun() {
+    if (!refused_)
+        toolsRunning = false;
+}
+
+bool ImageToolsRun::refused() {
+    if (refused_)
+        TiffErrText = "Tiff image tools busy with another file";
+    return refused_;
 }
 
 void YieldBetweenDirectories() {
     const EngineHold hold;
+    const std::string ownText = TiffErrText;
     platform::dispatcher().pump();
+    TiffErrText = ownText;
 }
 
 ScopedFile::~ScopedFile() {

@@ -7,14 +7,19 @@ int32_t IfdPosition = 0;
 int32_t ImageCount = 0;
 int32_t ImageWidth = 0;
 int32_t ImageLength = 0;
+uint32_t BitsPerSample = 0;
 int32_t Compression = 0;
-int32_t StripOffset = 0;
-int32_t StripByteCount = 0;
+uint32_t FillOrder = 0;
+TiffEntryValues StripOffsets;
+uint32_t RowsPerStrip = 0;
+TiffEntryValues StripByteCounts;
+uint32_t T4Options = 0;
 int32_t MicrOffset = 0;
 int32_t MicrCount = 0;
 
 void ResetImageFields() {
-    ImageWidth = ImageLength = Compression = 0;
-    StripOffset = StripByteCount = 0;
+    ImageWidth = ImageLength = BitsPerSample = Compression = FillOrder = 0;
+    StripOffsets = StripByteCounts = TiffEntryValues{};
+    RowsPerStrip = T4Options = 0;
     MicrOffset = MicrCount = 0;
 }

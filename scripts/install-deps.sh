@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libusb-1.0-0-dev qt6-base-dev)
+          libusb-1.0-0-dev qt6-base-dev libtiff-dev)
 
 missing=()
 for pkg in "${packages[@]}"; do

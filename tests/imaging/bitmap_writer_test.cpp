@@ -6,24 +6,15 @@
 #include "imaging/tiff_state.h"
 #include "script/file_procedures.h"
 #include "tests/imaging/image_tools_fixture.h"
+#include "tests/imaging/test_bytes.h"
 
 using imagingtest::ImageToolsTest;
 using imagingtest::imageEntries;
 using imagingtest::longEntry;
 using imagingtest::TiffBuilder;
+using imagingtest::hex;
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0x0F];
-    }
-    return text;
-}
 
 // A TIFF of one uncompressed image whose strip follows the header.
 TiffBuilder oneImage(uint32_t width, uint32_t height, const std::string& strip, uint16_t compression = 1) {
@@ -83,14 +74,17 @@ TEST_F(BitmapWriter, EachImageOfAFileGetsItsOwnBitmapReplacingAnEarlierOne) {
     TiffBuilder tiff;
     const uint32_t first = tiff.add("abcdefgh");
     tiff.addDirectory(imageEntries(4, 2, first, 8));
-    const uint32_t second = tiff.add("12345678");
-    tiff.addDirectory(imageEntries(8, 1, second, 8));
+    // Any width is converted: rows of 3 bytes are padded to 4.
+    const uint32_t second = tiff.add("123456");
+    tiff.addDirectory(imageEntries(3, 2, second, 6));
     put("two.tif", tiff);
 
     ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW two.tif")) << TiffErrText;
     EXPECT_EQ(fileBytes("temp1.bmp").substr(1078), "efghabcd");
-    EXPECT_EQ(fileBytes("temp2.bmp").size(), 1078u + 8u);
-    EXPECT_EQ(fileBytes("temp2.bmp").substr(1078), "12345678");
+    const std::string secondBitmap = fileBytes("temp2.bmp");
+    EXPECT_EQ(hex(secondBitmap.substr(2, 4)), "3E040000") << "file size 1078 + 8";
+    EXPECT_EQ(hex(secondBitmap.substr(34, 4)), "08000000") << "image size";
+    EXPECT_EQ(secondBitmap.substr(1078), std::string("456\0" "123\0", 8));
     EXPECT_EQ(ImageCount, 2);
     EXPECT_EQ(windows.calls, std::vector<std::string>{"image " + folder.file("temp1.bmp")});
 }
@@ -117,8 +111,8 @@ TEST_F(BitmapWriter, RefusesStripsThatTheFileDoesNotHold) {
         ImageWidth = static_cast<int32_t>(c.width);
         ImageLength = static_cast<int32_t>(c.height);
         Compression = 1;
-        StripOffset = 8;
-        EXPECT_FALSE(TiffToBmp(1, tiffFile, path, 1));
+        StripOffsets = {4, 1, 8};
+        EXPECT_FALSE(TiffToBmp(tiffFile, path, 1));
         CloseFile(tiffFile);
         EXPECT_EQ(TiffErrText, c.error);
         EXPECT_EQ(fileBytes("temp1.bmp"), "") << "no bitmap is begun";

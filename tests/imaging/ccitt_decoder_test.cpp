@@ -1,52 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "imaging/bitmap_headers.h"
 #include "imaging/ccitt_decoder.h"
-#include "imaging/tiff_state.h"
-#include "platform/runtime_error.h"
-#include "script/port_state.h"
-#include "tests/imaging/tiff_builder.h"
+#include "tests/imaging/test_bytes.h"
 #include "tests/support/fake_status_list.h"
-#include "tests/support/temp_folder.h"
 
-using imagingtest::TiffBuilder;
+using imagingtest::bitsToBytes;
+using imagingtest::hex;
+using imagingtest::kEol;
+using imagingtest::kFixtures;
+using imagingtest::readFile;
 using testsupport::CapturedConsole;
-using testsupport::TempFolder;
 
 namespace {
-
-const std::string kEol = "000000000001";
-
-// "0101 1100" -> bytes, most significant bit first; the last byte is filled with zeros, which
-// read as fill and then as the end of the strip.
-std::string bitsToBytes(const std::string& bits) {
-    std::string bytes;
-    int count = 0;
-    for (const char bit : bits) {
-        if (bit != '0' && bit != '1')
-            continue;
-        if (count % 8 == 0)
-            bytes += '\0';
-        if (bit == '1')
-            bytes.back() = static_cast<char>(bytes.back() | (0x80 >> (count % 8)));
-        ++count;
-    }
-    return bytes;
-}
-
-std::string hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0x0F];
-    }
-    return text;
-}
 
 struct Decoded {
     bool ok = false;
@@ -54,22 +20,18 @@ struct Decoded {
     std::vector<std::string> lines;  // console lines
 };
 
-Decoded decode(int32_t width, int32_t height, const std::string& strip) {
+Decoded decode(int32_t width, int32_t height, const std::vector<std::string>& strips) {
     CapturedConsole console;
-    size_t next = 0;
-    Group3Decoder decoder(width, height, static_cast<int64_t>(strip.size()), [&] {
-        return static_cast<uint8_t>(strip.at(next++));
-    });
+    Group3Decoder decoder(width, height);
     Decoded result;
-    result.ok = decoder.DecodePage();
+    result.ok = decoder.DecodePage(strips.size(), [&](size_t index) -> std::string_view { return strips.at(index); });
     result.rows = decoder.bitmapRows();
     result.lines = console.list.items;
     return result;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+Decoded decode(int32_t width, int32_t height, const std::string& strip) {
+    return decode(width, height, std::vector<std::string>{strip});
 }
 
 // The uncompressed twin of the fixtures: a 1-bit image, a 1 bit black, rows top to bottom.
@@ -117,8 +79,6 @@ void expectSamePixels(const std::string& bitmapRows, const Bilevel& twin) {
     }
 }
 
-const std::string kFixtures = IMAGING_FIXTURES;
-
 } // namespace
 
 TEST(Group3Decoder, DecodesFixturesPixelForPixelLikeTheirUncompressedTwin) {
@@ -133,11 +93,12 @@ TEST(Group3Decoder, DecodesFixturesPixelForPixelLikeTheirUncompressedTwin) {
     }
 }
 
-TEST(Group3Decoder, RefusesTwoDimensionalCoding) {
+TEST(Group3Decoder, TwoDimensionalCodingIsNoPicture) {
+    // Taken as one-dimensional coding, its lines run on far past their rows.
     const Bilevel twin = readPbm(kFixtures + "/pattern.pbm");
     const Decoded decoded = decode(twin.width, twin.height, readFile(kFixtures + "/pattern_g3_2d.bin"));
     EXPECT_FALSE(decoded.ok);
-    EXPECT_EQ(decoded.lines, std::vector<std::string>{"Invalid CCITT Compressed File: -3"});
+    EXPECT_EQ(decoded.lines, std::vector<std::string>{"line too long"});
 }
 
 TEST(Group3Decoder, LinesRowsAndFaults) {
@@ -165,10 +126,16 @@ TEST(Group3Decoder, LinesRowsAndFaults) {
          {"decode: make-up code missing"}, ""},
         {"runs of 2289 pixels make a line too long", 1728, 1,
          kEol + white1728 + white0 + "0000001101100" + "000001100101", false, {"line too long"}, ""},
+        // A page whose every line is damaged is refused.
         {"white bits that form no code", 16, 1, kEol + "0000000110", false,
-         {"Invalid CCITT Compressed File: -3"}, ""},
+         {"CCITT lines damaged: 1 of 1"}, ""},
         {"extended make-up codes are not taken", 16, 1, kEol + "00000001000", false,
-         {"Invalid CCITT Compressed File: -3"}, ""},
+         {"CCITT lines damaged: 1 of 1"}, ""},
+        // A damaged line keeps its pixels up to the damage and is white after it; the next line
+        // goes on below it from the next EOL.
+        {"an invalid code damages only its line", 8, 3,
+         kEol + "1011" + "011" + kEol + white0 + "10" + "0000000110" + "1011" + kEol + white0 + "000101" + kEol,
+         true, {"CCITT lines damaged: 1 of 3"}, "00000000" "1F000000" "F0000000"},
         // The strip ends after the top row: the rows below it stay black.
         {"a short strip leaves the lower rows black", 16, 3, kEol + "1011" + "000101" + "1011" + kEol, true,
          {}, "00000000" "00000000" "F00F0000"},
@@ -176,19 +143,20 @@ TEST(Group3Decoder, LinesRowsAndFaults) {
         {"empty lines complete no row", 8, 2,
          kEol + "1011" + "011" + kEol + kEol + kEol + kEol + "1000" + "0011" + kEol + kEol + kEol, true, {},
          "E0000000" "F0000000"},
-        // A damaged line of 15 pixels completes nothing; the next line fills the same row, from
-        // its first pixel.
-        {"a line short of its row is decoded over", 16, 2,
-         kEol + "110101" + black0 + kEol + "1011" + "0000111" + kEol, true, {}, "00000000" "F0000000"},
+        // A line of 15 pixels is damaged: its row is white after them, and the next line goes to
+        // the row below.
+        {"a line short of its row loses only its row", 16, 2,
+         kEol + "110101" + black0 + kEol + "1011" + "0000111" + kEol, true, {"CCITT lines damaged: 1 of 2"},
+         "F0000000" "FFFF0000"},
         // Pixels past the end of a row are dropped; they never reach the row above.
         {"a line longer than its row", 8, 2, kEol + "1011" + "011" + kEol + "101010" + kEol, true,
-         {"OutPutPixels Error"}, "FF000000" "F0000000"},
+         {"CCITT lines damaged: 1 of 2"}, "FF000000" "F0000000"},
         {"lines below the last row", 8, 1, kEol + "1011" + "011" + kEol + "1000" + "0011" + kEol, true,
          {"OutPutPixels Error"}, "F0000000"},
-        // Lines of 1732 pixels never complete a row of 216 bytes; a bitmap row takes 220.
+        // Lines of 1732 pixels fill rows of 1732: 216 bytes and a half, padded to 220.
         {"a width that is no multiple of 8", 1732, 2,
          kEol + white1728 + "1011" + kEol + white1728 + "1011" + kEol, true, {},
-         std::string(2 * 220, '0') + std::string(2 * 216, 'F') + "00000000"},
+         std::string(2 * 216, 'F') + "F0000000" + std::string(2 * 216, 'F') + "F0000000"},
         {"a page wider than the longest line is refused", 2296, 1, kEol, false, {"Decode Page Error"}, ""},
         {"a page taller than the most lines is refused", 8, 2498, kEol, false, {"Decode Page Error"}, ""},
     };
@@ -219,53 +187,38 @@ TEST(Group3Decoder, DecodesEveryMakeUpCodeOfBothColours) {
     }
 }
 
-TEST(Group3Decoder, BitmapFileHasItsHeaderThenPaddedRowsBottomUp) {
-    TempFolder folder;
-    PortRecord[1].ScriptFile = folder.file("script.txt");
-    // Two rows 40 pixels wide (5 bytes, padded to 8): the top row white 8 then black 32, the
-    // bottom row white 0, black 8, white 32.
-    const std::string strip = bitsToBytes(kEol + "10011" + "000001101010" + kEol + "00110101" + "000101" +
-                                          "00011011" + kEol);
-    TiffBuilder tiff;
-    const uint32_t stripOffset = tiff.add(strip);
-    folder.write("fax.tif", tiff.bytes());
-
-    CapturedConsole console;
-    ASSERT_TRUE(DecodeCCITT3(1, static_cast<int32_t>(stripOffset), 40, 2,
-                             static_cast<int32_t>(strip.size()), "fax.tif"));
-    EXPECT_EQ(TiffErrText, "");
-    const std::string bitmap = TempFolder::read(folder.file("temp1.bmp"));
-    const std::string expectedHeader =
-        "424D" "4E000000" "0000" "0000" "3E000000" "28000000" "28000000" "02000000" "0100" "0100"
-        "00000000" "10000000" "00000000" "00000000" "00000000" "00000000" "00000000" "FFFFFF00";
-    ASSERT_EQ(bitmap.size(), 62u + 16u);
-    EXPECT_EQ(hex(bitmap.substr(0, 62)), expectedHeader);
-    EXPECT_EQ(hex(bitmap.substr(62)), "00FFFFFFFF000000" "FF00000000000000");
-}
-
-TEST(Group3Decoder, FileFailuresAndFailedDecodes) {
-    TempFolder folder;
-    PortRecord[1].ScriptFile = folder.file("script.txt");
-    CapturedConsole console;
-
-    EXPECT_FALSE(DecodeCCITT3(1, 8, 16, 1, 4, "missing.tif"));
-    EXPECT_EQ(TiffErrText, "Can't find " + folder.path() + "/missing.tif");
-
-    // A failed decode leaves the bitmap with its header only, and TiffErrText empty.
-    TiffBuilder tiff;
-    const uint32_t stripOffset = tiff.add(bitsToBytes("1000"));
-    folder.write("bad.tif", tiff.bytes());
-    EXPECT_FALSE(DecodeCCITT3(1, static_cast<int32_t>(stripOffset), 16, 1, 1, "bad.tif"));
-    EXPECT_EQ(TiffErrText, "");
-    EXPECT_EQ(TempFolder::read(folder.file("temp1.bmp")).size(), 62u);
-
-    // A strip that runs past the end of the file.
-    TiffBuilder shortFile;
-    const uint32_t shortOffset = shortFile.add(bitsToBytes(kEol + "1011"));
-    folder.write("short.tif", shortFile.bytes());
-    EXPECT_FALSE(DecodeCCITT3(1, static_cast<int32_t>(shortOffset), 16, 1, 100, "short.tif"));
-    EXPECT_EQ(console.list.items.back(), "Decode Page Error");
-
-    EXPECT_FALSE(DecodeCCITT3(9, static_cast<int32_t>(stripOffset), 16, 1, 1, "bad.tif"));
-    EXPECT_EQ(console.list.items.back(), "DecodeCCITT3 Error");
+TEST(Group3Decoder, StripsContinueThePage) {
+    // 8 pixels wide: white 4 and black 4, white 8, black 8 (white 0 first).
+    const std::string half = "1011" "011";
+    const std::string white = "10011";
+    const std::string black = "00110101" "000101";
+    struct Case {
+        const char* what;
+        std::vector<std::string> bits;
+        bool ok;
+        std::vector<std::string> lines;
+        std::string rows;  // bottom row first
+    };
+    const Case cases[] = {
+        // A strip's last line needs no EOL: the next strip goes on in the row below.
+        {"strips of one row each", {kEol + half, kEol + white, kEol + black}, true, {},
+         "00000000" "FF000000" "F0000000"},
+        {"strips of several rows", {kEol + half + kEol + white + kEol, kEol + black + kEol}, true, {},
+         "00000000" "FF000000" "F0000000"},
+        {"each strip opens with an EOL", {kEol + half, white + kEol}, false,
+         {"Compressed file missing initial EOL"}, ""},
+        {"no strip at all", {}, false, {"Compressed file missing initial EOL"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> strips;
+        for (const std::string& bits : c.bits)
+            strips.push_back(bitsToBytes(bits));
+        const Decoded decoded = decode(8, 3, strips);
+        EXPECT_EQ(decoded.ok, c.ok);
+        EXPECT_EQ(decoded.lines, c.lines);
+        if (!c.rows.empty()) {
+            EXPECT_EQ(hex(decoded.rows), c.rows);
+        }
+    }
 }

@@ -64,22 +64,24 @@ TEST_F(MicrText, ReaderErrorsEndTheLine) {
         const char* what;
         std::string bytes;
         std::string error;
+        std::vector<std::string> lines;
     };
     const Case cases[] = {
         {"a little-endian file", std::string("II*\0\x08\0\0\0\0\0", 10),
-         "Invalid or unsupported TIFF header"},
+         "Invalid or unsupported TIFF header", {"Little-endian TIFF not read: only big-endian (MM)"}},
         {"a directory past the end", std::string("MM\0*\0\0\x10\0", 8),
-         "modTiff, bEndian Error 9: Subscript out of range"},
+         "modTiff, bEndian Error 9: Subscript out of range", {}},
         {"a MICR field with its top bit set",
          std::string("MM\0*\0\0\0\x08\0\x01\xFD\xEA\0\x02\0\0\0\x02\x80\0\0\0", 22),
-         "Unable to Calc Tiff value 6: Overflow"},
+         "Unable to Calc Tiff value 6: Overflow", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        console.list.items.clear();
         folder.write("bad.tif", c.bytes);
         EXPECT_FALSE(ProcessTiffFile(1, "MICR VIEW bad.tif"));
         EXPECT_EQ(TiffErrText, c.error);
-        EXPECT_TRUE(console.list.items.empty());
+        EXPECT_EQ(console.list.items, c.lines);
         EXPECT_FALSE(PortWork[1].PortStopFlag);
     }
 }

@@ -63,7 +63,7 @@ private:
     size_t nextField_ = 4;
 };
 
-// The entries of an image of one strip, stored as LONG as the reader expects.
+// The entries of an image of one strip, its sizes and strip stored as LONG.
 inline std::vector<Entry> imageEntries(uint32_t width, uint32_t height, uint32_t stripOffset,
                                        uint32_t stripBytes, uint16_t compression = 1) {
     return {longEntry(256, width), longEntry(257, height), shortEntry(259, compression),

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "imaging/bitmap_headers.h"
 #include "imaging/image_windows.h"
@@ -12,6 +10,7 @@
 #include "script/capture_counter.h"
 #include "script/engine_pass.h"
 #include "tests/imaging/image_tools_fixture.h"
+#include "tests/imaging/test_bytes.h"
 
 using imagingtest::Entry;
 using imagingtest::ImageToolsTest;
@@ -19,6 +18,7 @@ using imagingtest::imageEntries;
 using imagingtest::longEntry;
 using imagingtest::putBigEndian;
 using imagingtest::TiffBuilder;
+using imagingtest::readFixture;
 
 namespace {
 
@@ -28,11 +28,6 @@ TiffBuilder smallImage() {
     const uint32_t strip = tiff.add("abcdefgh");
     tiff.addDirectory(imageEntries(4, 2, strip, 8));
     return tiff;
-}
-
-std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(IMAGING_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -104,44 +99,47 @@ TEST_F(TiffLines, FileNameRunsToTheEndOfTheLineAndTakesTheCaptureCounter) {
 }
 
 TEST_F(TiffLines, FilesThatCannotBeShown) {
-    TiffBuilder littleEndian;
-    littleEndian.bytes() = std::string("II*\0\x08\0\0\0", 8) + std::string(40, '\0');
     TiffBuilder noDirectory;
     TiffBuilder directoryPastTheEnd;
     directoryPastTheEnd.linkTo(5000);
     TiffBuilder cutDirectory = smallImage();
     cutDirectory.bytes().resize(cutDirectory.bytes().size() - 30);
-    // Images whose widths fill no whole 4-byte rows are passed over.
-    TiffBuilder oddWidth;
-    const uint32_t strip = oddWidth.add("abcdef");
-    oddWidth.addDirectory(imageEntries(3, 2, strip, 6));
-    // A file whose sizes were stored as SHORT by another writer: far too large to decode.
-    TiffBuilder shortSizes;
-    shortSizes.bytes() = readFixture("pattern_g3_short_tags.tif");
 
     struct Case {
         const char* what;
-        TiffBuilder* tiff;
+        std::string bytes;
         std::string error;
+        std::vector<std::string> lines;
     };
+    // The files of libtiff's tools hold a page that could be shown, but in a form not read.
     const Case cases[] = {
-        {"a little-endian file", &littleEndian, "Invalid or unsupported TIFF header"},
-        {"a header that names no directory", &noDirectory, "Invalid or unsupported TIFF header"},
-        {"a directory past the end of the file", &directoryPastTheEnd, "Tiff bEndian  Format Error"},
-        {"a directory cut off by the end of the file", &cutDirectory, "Tiff bEndian  Format Error"},
-        {"no image that can be converted", &oddWidth, "Tiff to BMP Error"},
-        {"sizes stored as SHORT", &shortSizes, "Tiff to BMP Error"},
+        {"a little-endian file", std::string("II*\0\x08\0\0\0", 8) + std::string(40, '\0'),
+         "Invalid or unsupported TIFF header", {"Little-endian TIFF not read: only big-endian (MM)"}},
+        {"a little-endian page", readFixture("a4_g3_little.tif"), "Invalid or unsupported TIFF header",
+         {"Little-endian TIFF not read: only big-endian (MM)"}},
+        {"a header that names no directory", noDirectory.bytes(), "Invalid or unsupported TIFF header", {}},
+        {"a directory past the end of the file", directoryPastTheEnd.bytes(), "Tiff bEndian  Format Error", {}},
+        {"a directory cut off by the end of the file", cutDirectory.bytes(), "Tiff bEndian  Format Error", {}},
+        {"bits least significant first", readFixture("a4_g3_fill_lsb.tif"), "Tiff to BMP Error",
+         {"FillOrder 2 not read: only FillOrder 1 is"}},
+        {"two-dimensional coding", readFixture("a4_g3_2d.tif"), "Tiff to BMP Error",
+         {"Two-dimensional coding not read: only one-dimensional"}},
+        {"1-bit pixels uncompressed", readFixture("letter_g3_none.tif"), "Tiff to BMP Error",
+         {"1-bit image, compression 1, not read: only Group 3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         windows.calls.clear();
-        put("bad.tif", *c.tiff);
+        console.list.items.clear();
+        folder.write("temp1.bmp", "an earlier bitmap");
+        folder.write("bad.tif", c.bytes);
         EXPECT_FALSE(ProcessTiffFile(1, "IMAGE SHOW bad.tif"));
         EXPECT_EQ(TiffErrText, c.error);
+        EXPECT_EQ(console.list.items, c.lines);
         EXPECT_TRUE(windows.calls.empty());
         EXPECT_FALSE(PortWork[1].PortStopFlag);
+        EXPECT_EQ(fileBytes("temp1.bmp"), "an earlier bitmap");
     }
-    EXPECT_EQ(console.list.items, std::vector<std::string>{"Decode Page Error"});
 
     EXPECT_FALSE(ProcessTiffFile(1, "IMAGE SHOW missing.tif"));
     EXPECT_EQ(TiffErrText, "Can't find " + folder.file("MISSING.TIF"));
@@ -151,17 +149,6 @@ TEST_F(TiffLines, FilesThatCannotBeShown) {
 }
 
 TEST_F(TiffLines, WalkOfDirectories) {
-    // An odd-width image is passed over: the next one becomes temp1.bmp.
-    TiffBuilder skip;
-    const uint32_t odd = skip.add("abcdef");
-    skip.addDirectory(imageEntries(3, 2, odd, 6));
-    const uint32_t even = skip.add("12345678");
-    skip.addDirectory(imageEntries(4, 2, even, 8));
-    put("skip.tif", skip);
-    ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW skip.tif")) << TiffErrText;
-    EXPECT_EQ(fileBytes("temp1.bmp").substr(1078), "56781234");
-    EXPECT_EQ(ImageCount, 1);
-
     // A chain that leads back to its first directory ends there.
     TiffBuilder loop;
     const uint32_t strip = loop.add("abcdefgh");
@@ -314,4 +301,29 @@ TEST_F(TiffLines, TheEngineIsHeldWhileTheToolsYield) {
         EXPECT_EQ(engineFree, std::vector<bool>{false});
         EXPECT_TRUE(EngineFree());
     }
+}
+
+TEST_F(TiffLines, CallsWhileAFileIsReadAreRefused) {
+    // A double-click on the console's picture, or a line of a script started meanwhile, arrives
+    // while the tools yield between the directories of a file of three images.
+    TiffBuilder tiff;
+    const uint32_t strip = tiff.add("abcdefgh");
+    for (int i = 0; i < 3; ++i)
+        tiff.addDirectory(imageEntries(4, 2, strip, 8));
+    put("three.tif", tiff);
+    ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW three.tif")) << TiffErrText;
+    windows.calls.clear();
+
+    std::vector<std::string> refusals;
+    platform::dispatcher().post([&] {
+        refusals.push_back(ShowTNailFile(1) ? "" : TiffErrText);
+        refusals.push_back(ProcessTiffFile(1, "TAG SHOW three.tif") ? "" : TiffErrText);
+        refusals.push_back(ProcessTiffFile(1, "MICR VIEW three.tif") ? "" : TiffErrText);
+    });
+    ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW three.tif")) << TiffErrText;
+    EXPECT_EQ(refusals, std::vector<std::string>(3, "Tiff image tools busy with another file"));
+    EXPECT_EQ(ImageCount, 3);
+    EXPECT_EQ(fileBytes("temp4.bmp"), "");
+    EXPECT_EQ(windows.calls, std::vector<std::string>{"image " + folder.file("temp1.bmp")});
+    EXPECT_FALSE(PortWork[1].PortStopFlag);
 }

@@ -31,7 +31,8 @@ struct Fields {
 };
 
 Fields fields() {
-    return {ImageWidth, ImageLength, Compression, StripOffset, StripByteCount, MicrOffset, MicrCount};
+    return {ImageWidth,    ImageLength, Compression, static_cast<int32_t>(StripOffsets.field),
+            static_cast<int32_t>(StripByteCounts.field), MicrOffset, MicrCount};
 }
 
 std::ostream& operator<<(std::ostream& out, const Fields& f) {
@@ -106,12 +107,12 @@ TEST(TiffReader, ReadsTheTagsItUsesFromTheirValueFields) {
         {"compression stored as LONG 3 reads as 0", directory({longEntry(259, 3)}), true,
          {0, 0, 0, 0, 0, 0, 0}, ""},
         {"compression 5 as SHORT", directory({shortEntry(259, 5)}), true, {0, 0, 5, 0, 0, 0, 0}, ""},
-        {"a SHORT width reads 65536 times too large", directory({shortEntry(256, 1728)}), true,
-         {1728 * 65536, 0, 0, 0, 0, 0, 0}, ""},
+        {"a SHORT width reads as itself", directory({shortEntry(256, 1728)}), true,
+         {1728, 0, 0, 0, 0, 0, 0}, ""},
         {"a value with its top bit set", directory({longEntry(257, 0x80000000)}), false,
          {0, 0, 0, 0, 0, 0, 0}, "Unable to Calc Tiff value 6: Overflow"},
-        {"a SHORT with its top bit set", directory({shortEntry(256, 0x8000)}), false, {0, 0, 0, 0, 0, 0, 0},
-         "Unable to Calc Tiff value 6: Overflow"},
+        {"a SHORT with its top bit set", directory({shortEntry(257, 0x8000)}), true,
+         {0, 32768, 0, 0, 0, 0, 0}, ""},
         {"a directory cut off inside an entry's value", cut.substr(0, 2 + 12 * 3 + 9), false,
          {1728, 96, 3, 0, 0, 0, 0}, "Unable to Calc Tiff value 9: Subscript out of range"},
         {"a directory cut off between entries", cut.substr(0, 2 + 12 * 2), false, {1728, 96, 0, 0, 0, 0, 0},
@@ -131,6 +132,28 @@ TEST(TiffReader, ReadsTheTagsItUsesFromTheirValueFields) {
             EXPECT_EQ(IfdPosition, static_cast<int32_t>(c.buffer.size()) - 4);
         }
     }
+}
+
+TEST(TiffReader, ImageTagsByTheirFieldType) {
+    // SHORT values sit in the first two bytes of their field, and the other two do not count.
+    const std::vector<Entry> entries = {
+        shortEntry(258, 1),          Entry{266, 3, 1, 0x00020005},   longEntry(278, 70000),
+        longEntry(292, 5),           Entry{273, 3, 2, 0x00080010},   Entry{279, 4, 3, 0x00000100},
+    };
+    ResetImageFields();
+    TiffBuffer = directory(entries);
+    ASSERT_TRUE(bEndian(0)) << TiffErrText;
+    EXPECT_EQ(BitsPerSample, 1);
+    EXPECT_EQ(FillOrder, 2);
+    EXPECT_EQ(RowsPerStrip, 70000);
+    EXPECT_EQ(T4Options, 5);
+    // The strip entries keep type, count and field, for their values are read from the file.
+    EXPECT_EQ(StripOffsets.type, 3);
+    EXPECT_EQ(StripOffsets.count, 2);
+    EXPECT_EQ(StripOffsets.field, 0x00080010u);
+    EXPECT_EQ(StripByteCounts.type, 4);
+    EXPECT_EQ(StripByteCounts.count, 3);
+    EXPECT_EQ(StripByteCounts.field, 0x100u);
 }
 
 TEST(TiffReader, DirectoryFillsTheBufferToItsLastByte) {

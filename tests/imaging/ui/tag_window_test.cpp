@@ -71,6 +71,7 @@ TEST_F(TagWindow, TagShowListsTheFirstDirectoryInFixedWidthColumns) {
 TEST_F(TagWindow, AFileWithoutAListingShowsNoWindow) {
     folder.write("little.tif", std::string("II*\0\x08\0\0\0\0\0", 10));
     runLine("TAG SHOW little.tif");
-    EXPECT_EQ(shown(), "Invalid or unsupported TIFF headerError or operator initiated cancel on line  2");
+    EXPECT_EQ(shown(), "Little-endian TIFF not read: only big-endian (MM)"
+                       "Invalid or unsupported TIFF headerError or operator initiated cancel on line  2");
     EXPECT_EQ(windows.tagsForm(), nullptr);
 }
