@@ -40,6 +40,12 @@ private:
 
 int64_t now() { return platform::clock().nowMs(); }
 
+// A read ended by its receive time-out; the mark stays for whoever judges what came.
+void showTimeOut(ScriptRecord& record) {
+    record.TimedOutMark = true;
+    DisplayLine("Time out");
+}
+
 // One visit of one port in a pass. The port object is looked up when a step first needs it.
 // A step that fails (a missing object, a procedure that raises) is trapped: the engine's error
 // lines are shown once for the visit, the port is stopped, and the branch goes on with its next
@@ -241,7 +247,7 @@ bool readStep(PortVisit& visit) {
         visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
         work.ReadMode = STOP_R;
         work.ReadActive = false;
-        DisplayLine("Time out");
+        showTimeOut(record);
         judgeStatus(visit);
         return true;
     }
@@ -354,7 +360,7 @@ bool timeoutTail(PortVisit& visit) {
     visit.resetReadCounts();
     work.ReadMode = STOP_R;
     visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
-    DisplayLine("Time out");
+    showTimeOut(record);
     return true;
 }
 
