@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "script/engine_procedures.h"
+#include "tests/console/readout/readout_fixture.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/support/procedure_entries.h"
 #include "tests/support/pty_pair.h"
@@ -89,19 +90,10 @@ protected:
             PortCollection.item(1)->CloseComm();
         startup.reset();
         procedures.reset();
-        resetReadOut();
+        resetReadOutState();
         resetEngineState();
         consoleProcedures() = {};
         platform::setDispatcher(nullptr);
-    }
-
-    static void resetReadOut() {
-        ConfigPort = 0;
-        ConfigDefFile.clear();
-        ConfigQzFile.clear();
-        ConfigPrinterName.clear();
-        ConfigPortLine.clear();
-        ConfigSaveFile.clear();
     }
 
     frmMain& start() {
