@@ -8,9 +8,9 @@
 #
 # Everything lives in build/demo/, the program folder of this run: Startup.ini (a TCP client line
 # to 127.0.0.1:9101 and COM1), devices.ini (COM1 = the pseudo-terminal of the simulated serial
-# printer), the demo script, a small firmware image with the script that flashes it, and the
-# printer panel's SUPrinters.ini with a command list. The
-# simulated printers are stopped when pelcor ends.
+# printer), the demo script, a small firmware image with the script that flashes it, the printer
+# panel's SUPrinters.ini with a command list, and the configuration read-out's definition file and
+# fetch script (from demo/). Both simulated printers are M420s. They are stopped when pelcor ends.
 # pelcor is a desktop program: without a display it runs under xvfb-run when that is installed,
 # otherwise with nothing shown.
 set -euo pipefail
@@ -72,8 +72,8 @@ start_sim() {
   return 1
 }
 
-start_sim tcp-printer --tcp-server "$tcp_port"
-start_sim serial-printer --pty
+start_sim tcp-printer --tcp-server "$tcp_port" --model M420
+start_sim serial-printer --pty --model M420
 pty=$sim_line
 
 printf '[Devices]\r\nCOM1=%s\r\n' "$pty" >"$demo/devices.ini"
@@ -110,8 +110,8 @@ sed -i 's/$/\r/' "$demo/flash.txt"
 
 # The printer panel: one printer whose sub-functions are a command list and the demo folder's
 # scripts, each button with a small picture.
-printf '[Printers]\r\nNumButtons=1,Simulator\r\nSimulator=2,SimCommands,SimScripts\r\n%s\r\n%s\r\n' \
-  'SimCommands=Commands,Simulator Commands,commands.ini,,button.bmp' \
+printf '[Printers]\r\nNumButtons=1,M420\r\nM420=2,SimCommands,SimScripts\r\n%s\r\n%s\r\n' \
+  'SimCommands=Commands,M420 Commands,commands.ini,,button.bmp' \
   'SimScripts=Scripts,Script Selection,.,TXT,button.bmp' >"$demo/SUPrinters.ini"
 printf '[QZTYPE]\r\nQZ=CMD\r\n[Configure]\r\nNumConfig=3\r\n%s\r\n%s\r\n%s\r\n' \
   'CA1=Printer model,1D 49 40 27,17' 'CA2=Firmware version,1D 49 40 A3,6' \
@@ -120,12 +120,14 @@ printf '[QZTYPE]\r\nQZ=CMD\r\n[Configure]\r\nNumConfig=3\r\n%s\r\n%s\r\n%s\r\n' 
 printf 'BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0%b%b' \
   '\0\0\0\0\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0' \
   '\x80\x80\0\x80\x80\0\0\0\x80\x80\0\x80\x80\0\0\0' >"$demo/button.bmp"
+# The configuration read-out ("Input Configuraton"): the M420's definition file and its fetch script.
+cp demo/M42NVR.ini demo/NVFetch.txt "$demo/"
 # The image tools load the blank picture from the program folder.
 cp build/console/Blank.bmp "$demo/Blank.bmp"
 
 echo "pelcor: program folder $demo; TCP printer on 127.0.0.1:$tcp_port, serial printer (COM1) on $pty"
 echo "Try: pick a port, double-click \"Printer model\" in the command list (or type 1D 49 40 27 as Cmd"
-echo "with 17 as count and press Send)."
+echo "with 17 as count and press Send). \"Input Configuraton\" reads out the printer's configuration."
 status=0
 PELCOR_HOME="$PWD/$demo" "${launcher[@]}" build/console/pelcor "$@" || status=$?
 exit "$status"

@@ -8,6 +8,8 @@
 #include "platform/profile_ini.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
+#include "portmgr/port_collection.h"
+#include "portmgr/port_line.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
@@ -289,5 +291,57 @@ void ResetSelectedPrinter(int port) {
         wakeEngine();
     } catch (...) {
         DisplayLine(trappedLine("frmMain, btnReset Error: ", ": "));
+    }
+}
+
+void SendDirectInput(int port, const std::string& text) {
+    try {
+        if (port == 0) {
+            DisplayLine("No Active Ports");
+            return;
+        }
+        if (lineMentionsOff(PortCfg(port))) {
+            DisplayLine("Selected Port is Off");
+            return;
+        }
+        if (text.empty()) {
+            DisplayLine("Please Select Command to Send");
+            return;
+        }
+        std::string line = text;
+        if (!CheckComment(false, line) || !ProcessDataLine(line)) {
+            DisplayLine(ParseErrText);
+            return;
+        }
+        PortWorkEntry& work = portWork(port);
+        work.SendBuffer = ParamResult;
+        work.WritePending = true;
+        wakeEngine();
+    } catch (...) {
+        DisplayLine(trappedLine("frmMain, btnSendCmd Error: ", ": "));
+    }
+}
+
+void PollSelectedDevice(int port) {
+    try {
+        if (port == 0) {
+            DisplayLine("No Active Ports");
+            return;
+        }
+        if (portWork(port).busy()) {
+            DisplayLine("Port " + displayNumber(port) + " is active");
+            return;
+        }
+        if (lineMentionsOff(PortCfg(port))) {
+            DisplayLine("Port " + displayNumber(port) + " is Off");
+            return;
+        }
+        const auto object = PortCollection.item(port);
+        object->ReadCount(1);
+        object->BlockCount(0);
+        if (!object->PollDev())
+            DisplayLine("Error Polling Device for input");
+    } catch (...) {
+        DisplayLine(trappedLine("frmMain, PollDev Error: ", " "));
     }
 }

@@ -48,3 +48,10 @@ void CancelAllPorts();
 
 // Reset Printer: queues the reset command on a ready port and arms its link watchdog.
 void ResetSelectedPrinter(int port);
+
+// The direct-input line: its bytes (hex pairs or quoted text) are queued on the selected port, which
+// only has to be on; no read is armed, so a reply shows as data that nobody asked for.
+void SendDirectInput(int port, const std::string& text);
+
+// Poll Device: has the object of an idle port that is on poll its device for one byte of input.
+void PollSelectedDevice(int port);

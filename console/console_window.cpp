@@ -122,6 +122,7 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     btnReset = button(fraExecute, "Reset Printer", 240, 26, 110, 32);
     btnClearStatus = button(fraExecute, "Clear Status", 10, 70, 110, 32);
     btnSetup = button(fraExecute, "Setup", 125, 70, 110, 32);
+    btnPollDev = button(fraExecute, "Poll Device", 240, 70, 110, 32);
 
     fraStatus = frame(this, "Status", 96, 302, 420, 288);
     lstStatus = place<QListWidget>(fraStatus, 10, 24, 400, 254);
@@ -131,6 +132,11 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     txtResponse = place<QPlainTextEdit>(this, 530, 330, 360, 180);
     txtResponse->setFont(fixed);
     txtResponse->setReadOnly(true);
+
+    lblInput = label(this, "Input (Direct):", 530, 556, 84, 28);
+    txtInput = place<QLineEdit>(this, 614, 556, 90, 28);
+    btnSendCmd = button(this, "Send", 706, 556, 44, 28);
+    btnClearInput = button(this, "Clear", 752, 556, 44, 28);
 
     lblReadTrace = label(this, "Read trace:", 530, 520, 80, 26);
     Command14 = button(this, "On", 612, 518, 60, 28);
@@ -149,6 +155,9 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     connect(btnSend, &QPushButton::clicked, [this] { btnSend_Click(); });
     connect(btnCancel, &QPushButton::clicked, [this] { btnCancel_Click(); });
     connect(btnReset, &QPushButton::clicked, [this] { btnReset_Click(); });
+    connect(btnPollDev, &QPushButton::clicked, [this] { btnPollDev_Click(); });
+    connect(btnSendCmd, &QPushButton::clicked, [this] { btnSendCmd_Click(); });
+    connect(btnClearInput, &QPushButton::clicked, [this] { btnClearInput_Click(); });
     connect(btnClearStatus, &QPushButton::clicked, [this] { btnClearStatus_Click(); });
     connect(btnSetup, &QPushButton::clicked, [this] { btnSetup_Click(); });
     connect(btnClearResponse, &QPushButton::clicked, [this] { btnClearResponse_Click(); });
@@ -207,6 +216,10 @@ void frmMain::Form_Load() {
     filSelect->setPath(DirSelect->path());
     ProcessMain(0);
     fillPortList();
+    for (QWidget* hidden : {static_cast<QWidget*>(txtInput), static_cast<QWidget*>(lblInput),
+                            static_cast<QWidget*>(btnClearInput), static_cast<QWidget*>(btnSendCmd),
+                            static_cast<QWidget*>(btnPollDev)})
+        hidden->hide();
     if (lstPorts->count() > 0)
         lstPorts->setCurrentRow(0);
     lblVersion->setText(QStringLiteral("Version  %1.%2.%3")
@@ -378,6 +391,12 @@ void frmMain::btnSend_Click() {
 void frmMain::btnCancel_Click() { CancelAllPorts(); }
 
 void frmMain::btnReset_Click() { ResetSelectedPrinter(selectedPort()); }
+
+void frmMain::btnPollDev_Click() { PollSelectedDevice(selectedPort()); }
+
+void frmMain::btnSendCmd_Click() { SendDirectInput(selectedPort(), latin1Bytes(txtInput->text())); }
+
+void frmMain::btnClearInput_Click() { txtInput->clear(); }
 
 void frmMain::btnClearStatus_Click() {
     lstStatus->clear();

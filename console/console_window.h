@@ -103,6 +103,9 @@ public:
     void btnSend_Click();
     void btnCancel_Click();
     void btnReset_Click();
+    void btnPollDev_Click();
+    void btnSendCmd_Click();
+    void btnClearInput_Click();
     void btnClearStatus_Click();
     // Shows the port setup window modally, the engine and the link watchdog held meanwhile, and
     // then lists the port table again with its first line selected. While any port has work
@@ -151,11 +154,16 @@ public:
     QPushButton* btnReset;
     QPushButton* btnClearStatus;
     QPushButton* btnSetup;
+    QPushButton* btnPollDev;
     QGroupBox* fraStatus;
     QListWidget* lstStatus;
     QLabel* lblResponse;
     QPlainTextEdit* txtResponse;
     QPushButton* btnClearResponse;
+    QLabel* lblInput;
+    QLineEdit* txtInput;
+    QPushButton* btnSendCmd;
+    QPushButton* btnClearInput;
     QLabel* lblReadTrace;
     QPushButton* Command14;
     QPushButton* Command1;

@@ -5,22 +5,17 @@
 
 #include <QApplication>
 
-#include "console/command_list_window.h"
 #include "console/console_send.h"
 #include "console/console_window.h"
 #include "console/engine_driver.h"
 #include "console/instance_lock.h"
+#include "console/pelcor_procedures.h"
 #include "console/program_entry.h"
 #include "console/startup_window.h"
-#include "imaging/image_windows.h"
-#include "imaging/tiff_lines.h"
-#include "imaging/ui/qt_image_windows.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "script/capture_counter.h"
-#include "script/downloads.h"
 #include "script/file_procedures.h"
-#include "script/script_interpreter.h"
 
 int main(int argc, char** argv) {
     // Before anything is shown: a second instance ends at once, without needing a display.
@@ -35,12 +30,7 @@ int main(int argc, char** argv) {
     CounterPresetDone = false;
     LastOpenedFile.clear();
     CmdFromHistory = false;
-    InstallScriptInterpreter();
-    InstallDownloads();
-    InstallImageTools();
-    InstallCommandListEditor();
-    QtImageWindows imageTools([]() -> ConsolePicture* { return MainForm; });
-    setImageWindows(&imageTools);
+    const PelcorProcedures procedures;
 
     platform::QtDispatcher dispatcher;
     platform::setDispatcher(&dispatcher);

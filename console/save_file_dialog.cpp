@@ -30,11 +30,14 @@ bool hasExtension(const std::string& name) {
     return name.find('.', separator == std::string::npos ? 0 : separator + 1) != std::string::npos;
 }
 
-// A file (not a folder) exists under the name.
+bool isFolder(const std::string& hostPath) {
+    std::error_code error;
+    return std::filesystem::is_directory(hostPath, error);
+}
+
 bool fileExists(const std::string& hostPath) {
     std::error_code error;
-    const auto status = std::filesystem::status(hostPath, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    return std::filesystem::exists(hostPath, error);
 }
 
 void deleteFile(const std::string& hostPath) {
@@ -114,8 +117,13 @@ void frmFileName::btnExit_Click() {
             DisplayLine("Invalid File Name");
             return;
         }
-        ConfigSaveFile_ = name;
         const std::string hostPath = platform::Paths::toHost(name);
+        // Lines cannot be appended to a folder: the name is refused and the dialog stays.
+        if (isFolder(hostPath)) {
+            DisplayLine("Invalid File Name - " + name + " is a folder");
+            return;
+        }
+        ConfigSaveFile_ = name;
         if (fileExists(hostPath)) {
             if (askReplace(QStringLiteral("Replace existing file?")) != QMessageBox::Yes)
                 return;

@@ -16,7 +16,7 @@ class QPushButton;
 // folder and a "*.txt" file from the lists, and Exit accepts it. The accepted name, completed
 // against the program folder, goes into the save-file name the dialog was given; an existing
 // file is replaced only when the user says so, and is deleted then, so the read-out starts a
-// fresh file.
+// fresh file. A name that names a folder is refused with a console line.
 class frmFileName : public QDialog {
 public:
     // `ConfigSaveFile`: the read-out's save-file name, which the dialog sets when Exit completes

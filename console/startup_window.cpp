@@ -8,6 +8,7 @@
 #include "console/console_window.h"
 #include "console/engine_driver.h"
 #include "console/path_text.h"
+#include "platform/text_util.h"
 #include "platform/win_error.h"
 #include "portmgr/port_manager.h"
 #include "portmgr/port_switching.h"
@@ -33,6 +34,12 @@ bool anyPortWorking() {
             return true;
     }
     return false;
+}
+
+// An ini file named for auto mode opens a window (the printer panel or the read-out) and runs
+// nothing on a port: the program goes on for the user instead of ending.
+bool namesIniFile(const std::string& name) {
+    return name.size() >= 4 && platform::upperAscii(name.substr(name.size() - 4)) == ".INI";
 }
 
 } // namespace
@@ -116,7 +123,7 @@ void frmStartup::runAutoMode() {
         main_->txtFile->setText(pathText(AutoModeText));
         main_->AutoToSendCmd();
         // A send that started nothing leaves nothing whose end would end the program.
-        if (!anyPortWorking())
+        if (!anyPortWorking() && !namesIniFile(AutoModeText))
             endAutoModeUnstarted();
     } catch (...) {
         // The tick ends; no script runs and the program goes on.

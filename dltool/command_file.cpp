@@ -208,13 +208,13 @@ void dispatchLine(int16_t id, const std::string& line) {
     case kBaud:
         if (building)
             BuildBinaryFile(5, line);
-        else if (toolProcedures().BaudLine)
+        else
             toolProcedures().BaudLine(line);
         break;
     case kPrinter:
         break;
     case kPort:
-        if (!building && toolProcedures().PortConfigLine)
+        if (!building)
             toolProcedures().PortConfigLine(line);
         break;
     case kTimeout:
@@ -264,8 +264,7 @@ void dispatchLine(int16_t id, const std::string& line) {
         addHint(line);
         break;
     case kOpos:
-        if (toolProcedures().OposLine)
-            toolProcedures().OposLine(line);
+        toolProcedures().OposLine(line);
         break;
     default:
         Display("Warning:  Unknown line in Command File");

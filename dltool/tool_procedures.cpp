@@ -9,6 +9,9 @@
 ToolProcedures fullToolProcedures() {
     ToolProcedures procedures;
     procedures.PortReady = dlcomm::PortReady;
+    // The printer stays open between sends: a download has nothing to hold.
+    procedures.BeginDownload = [] {};
+    procedures.EndDownload = [] {};
     procedures.WaitForResponse = dlcomm::WaitForResponse;
     procedures.WaitData = dlcomm::WaitData;
     procedures.DownloadWaitForResponse = dlcomm::DownloadWaitForResponse;
@@ -18,6 +21,9 @@ ToolProcedures fullToolProcedures() {
     procedures.ReopenPort = [] { return dlcomm::OpenPort("USB, P", 1); };
     procedures.LoadLogoBitmap = LoadLogoBitmap;
     procedures.OposLine = ProcessOPOSCommand;
+    // The port comes from the setup window: port and baud lines of a command file change nothing.
+    procedures.PortConfigLine = [](const std::string&) {};
+    procedures.BaudLine = [](const std::string&) {};
     // The serial fields only feed the setup window: the printer stays on USB.
     procedures.SerialLineApplied = [] { PortSetting = "USB, PRINTER CLASS, ON"; };
     return procedures;
@@ -28,15 +34,11 @@ ToolProcedures& toolProcedures() {
     return procedures;
 }
 
-DownloadWrites::DownloadWrites() {
-    if (toolProcedures().BeginDownload)
-        toolProcedures().BeginDownload();
-}
+DownloadWrites::DownloadWrites() { toolProcedures().BeginDownload(); }
 
 DownloadWrites::~DownloadWrites() {
     try {
-        if (toolProcedures().EndDownload)
-            toolProcedures().EndDownload();
+        toolProcedures().EndDownload();
     } catch (...) {
         // Letting go of the printer cannot fail in a way the download could still act on.
     }

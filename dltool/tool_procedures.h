@@ -10,9 +10,11 @@
 // port manager, the port object's waits); the lean build installs its own at start-up. Main
 // thread only.
 struct ToolProcedures {
+    // Every entry is installed by each build, also where it has nothing to do.
+
     // The one write path: every sender hands its bytes here, one write per call.
     std::function<void(const std::string& data)> PortReady;
-    // Called around the writes of one graphics download; either may be empty (nothing to do).
+    // Called around the writes of one graphics download.
     std::function<void()> BeginDownload;
     std::function<void()> EndDownload;
 
@@ -24,7 +26,7 @@ struct ToolProcedures {
     std::function<void(int32_t unused)> DownloadWaitForResponse;
 
     // Adds the port at start-up and opens it when the port line ends in ON; false with the reason
-    // in PortErrText. Empty for a build that holds no port between sends.
+    // in PortErrText.
     std::function<bool()> ConfigureDevices;
     // Checks the port before a send, a reset or a flash step; a port that cannot be used sets
     // Abort.
@@ -35,8 +37,7 @@ struct ToolProcedures {
     // A bitmap or logo download in OPOS mode; false when it did not happen.
     std::function<bool(int16_t kind, const std::string& bankText, const std::string& fileName)> LoadLogoBitmap;
 
-    // Command-file lines of the "[POR", "[DL_" and "[OPO" sections outside binary-build mode;
-    // an empty entry leaves the line without effect.
+    // Command-file lines of the "[POR", "[DL_" and "[OPO" sections outside binary-build mode.
     std::function<void(const std::string& line)> PortConfigLine;
     std::function<void(const std::string& line)> BaudLine;
     std::function<void(const std::string& line)> OposLine;

@@ -15,9 +15,12 @@ void InstallLeanProcedures() {
     procedures.WaitForResponse = lean::WaitForResponse;
     procedures.WaitData = lean::WaitData;
     procedures.DownloadWaitForResponse = lean::DownloadWaitForResponse;
+    // No port is held between sends: nothing to open at start-up.
+    procedures.ConfigureDevices = [] { return true; };
     procedures.CheckPort = lean::CheckPort;
     procedures.ReopenPort = lean::ReopenPort;
     procedures.LoadLogoBitmap = lean::LoadLogoBitmap;
+    procedures.OposLine = [](const std::string&) {};
     procedures.PortConfigLine = ProcessPortConfig;
     procedures.BaudLine = RestoreBaud;
     procedures.RestoreBaudAfterError = false;

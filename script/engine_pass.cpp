@@ -46,6 +46,12 @@ private:
 
 int64_t now() { return platform::clock().nowMs(); }
 
+// A read ended by its receive time-out; the mark stays for whoever judges what came.
+void showTimeOut(ScriptRecord& record) {
+    record.TimedOutMark = true;
+    DisplayLine("Time out");
+}
+
 // One visit of one port in a pass. The port object is looked up when a step first needs it.
 // A step that fails (a missing object, a procedure that raises) is trapped: the engine's error
 // lines are shown once for the visit, the port is stopped, and the branch goes on with its next
@@ -122,7 +128,7 @@ void timeOutRead(PortVisit& visit, TimeOutKind kind = TimeOutKind::ScriptGoesOn)
     visit.resetReadCounts();
     visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
     visit.work.ReadMode = STOP_R;
-    DisplayLine("Time out");
+    showTimeOut(visit.record);
     if (kind == TimeOutKind::RunStops)
         visit.work.PortStopFlag = true;
 }

@@ -46,6 +46,7 @@ struct ScriptRecord {
     int16_t NestMarkSave = 0;
     bool ScriptOpen = false;  // the script file is open
     bool CancelMark = false;  // set by the console's Cancel
+    bool TimedOutMark = false; // set when a receive time-out ended a read
     int64_t DelayDeadline = 0;  // when the running delay ends
     std::string RecvText;       // received text of the current response, in display form
     bool CaptureOn = false;     // received data goes to the capture file

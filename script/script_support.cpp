@@ -224,8 +224,9 @@ bool ProcessTextFile(int port, const std::string& scriptFile) {
         work.ReadMode = STOP_R;
         work.ScriptActive = true;
         runScript(port, false, scriptFile);
-        work.ConfigReadPending = true;
-        return !work.PortStopFlag;
+        // A script that stopped in its first step fetched nothing: no read-out is to follow.
+        work.ConfigReadPending = !work.PortStopFlag;
+        return work.ConfigReadPending;
     } catch (...) {
         DisplayLine(trappedLine("modControl, ProcessTextFile Error: ", " "));
         return false;

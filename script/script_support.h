@@ -38,7 +38,8 @@ void ResetPrinter(int port);
 bool WriteReadOk(const std::string& bytes, int32_t replyLength, bool hexDisplay, int port);
 
 // Starts a configuration read-out script on an idle port that is on; once the script has ended,
-// the engine hands the port to the read-out window.
+// the engine hands the port to the read-out window. False, with no read-out to follow, when the
+// script could not start or stopped in its first step.
 bool ProcessTextFile(int port, const std::string& scriptFile);
 
 // The port is configured, on, and its object holds received data nobody asked for.

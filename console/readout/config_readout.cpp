@@ -55,10 +55,6 @@ bool sameFile(const std::string& a, const std::string& b) {
     return hostA == hostB || std::filesystem::equivalent(hostA, hostB, error);
 }
 
-platform::ProfileIni definitionFile() {
-    return platform::ProfileIni(platform::Paths::toHost(ConfigDefFile));
-}
-
 // A definition-file value that came back empty or with the length of the default "NONE".
 bool valueMissing(const std::string& value) { return value.empty() || value.size() == 4; }
 
@@ -104,6 +100,10 @@ ConfigReadOut::ConfigReadOut(std::function<ConfigReadOutWindow&()> configInForm)
 
 void ConfigReadOut::show(const std::string& text) { DisplayConfigLine(window(), text); }
 
+ConfigReadOut::Job ConfigReadOut::openingJob() {
+    return Job{ConfigPort, ConfigPortLine, ConfigDefFile, ConfigQzFile, ConfigSaveFile, false};
+}
+
 void ConfigReadOut::btnConfiguration_Click() {
     try {
         window().ClearStatus();
@@ -127,8 +127,6 @@ void ConfigReadOut::btnConfiguration_Click() {
         startFetch();
     } catch (...) {
         show(trappedLine("frmConfigIn, btnConfiguration Error: ", " "));
-        if (!(isPortNumber(ConfigPort) && portWork(ConfigPort).ConfigReadPending))
-            putFlowBack(ConfigPort);
     }
 }
 
@@ -176,32 +174,45 @@ bool ConfigReadOut::checkPrinter() {
     return true;
 }
 
-// Switches an XON line to DTR and starts the fetch script. When no call back is to come, the
-// flow control is put back at once.
+// Switches an XON line to DTR and starts the fetch script, which keeps what it was started
+// with until its call back. When no call back is to come, the flow control is put back at once.
 void ConfigReadOut::startFetch() {
-    // A switch still outstanding (its call back not yet come) stays as it is.
-    if (!FlowSwitched && contains(platform::upperAscii(ConfigPortLine), "XON")) {
-        FlowSwitched = true;
-        if (!ToggleFlowCtrlOk(ConfigPortLine, ConfigPort)) {
+    Job job = openingJob();
+    job.qzFile.clear();
+    std::optional<Job>& earlier = fetches_.at(static_cast<size_t>(job.port));
+    // A fetch that ended without its call back yet left the port on DTR: this one takes it over.
+    if (earlier && earlier->FlowSwitched) {
+        job.FlowSwitched = true;
+        earlier.reset();
+    } else if (contains(platform::upperAscii(job.portLine), "XON")) {
+        job.FlowSwitched = true;
+        if (!ToggleFlowCtrlOk(job.portLine, job.port)) {
             show("Unable to set flow control to DTR");
-            FlowSwitched = false;
             return;
         }
     }
-    startFetchScript();
-    if (!portWork(ConfigPort).ConfigReadPending)
-        putFlowBack(ConfigPort);
+    try {
+        startFetchScript(job);
+    } catch (...) {
+        putFlowBack(job);
+        throw;
+    }
+    if (portWork(job.port).ConfigReadPending)
+        fetches_.at(static_cast<size_t>(job.port)) = std::move(job);
+    else
+        putFlowBack(job);
 }
 
-void ConfigReadOut::startFetchScript() {
-    const std::string named = definitionFile().getString("QZTYPE", "QZFILE", "NONE");
+void ConfigReadOut::startFetchScript(const Job& job) {
+    const std::string named =
+        platform::ProfileIni(platform::Paths::toHost(job.defFile)).getString("QZTYPE", "QZFILE", "NONE");
     if (named == "NONE") {
         show("Error in NVR configuration file");
         return;
     }
     show("Delay of 5-10 seconds to input printer configuration");
     std::string script = named;
-    if (!GetCompletePath(script, ConfigDefFile)) {
+    if (!GetCompletePath(script, job.defFile)) {
         show("Invalid File Name");
         return;
     }
@@ -209,34 +220,56 @@ void ConfigReadOut::startFetchScript() {
         show("Invalid file specification in the ini file");
         return;
     }
-    if (!ProcessTextFile(ConfigPort, script))
+    ScriptRecord& record = portRecord(job.port);
+    record.CancelMark = false;
+    record.TimedOutMark = false;
+    if (!ProcessTextFile(job.port, script))
         show("Error getting printer configuration");
 }
 
 // Puts an XON line back after its fetch; false, with the reason shown, when that fails.
-bool ConfigReadOut::putFlowBack(int port) {
-    if (!FlowSwitched)
+bool ConfigReadOut::putFlowBack(Job& job) {
+    if (!job.FlowSwitched)
         return true;
-    FlowSwitched = false;
-    if (ToggleFlowCtrlOk(ConfigPortLine, port))
+    job.FlowSwitched = false;
+    if (ToggleFlowCtrlOk(job.portLine, job.port))
         return true;
     show("Unable to set flow control to XON");
     return false;
 }
 
+// A fetch the operator cancelled, or whose reply stopped at its receive time-out, left no image
+// of this printer: it is not interpreted.
+bool ConfigReadOut::fetchCameShort(int port) {
+    const ScriptRecord& record = portRecord(port);
+    if (record.CancelMark)
+        show("Configuration fetch cancelled: nothing read out");
+    else if (record.TimedOutMark)
+        show("Configuration fetch timed out: nothing read out");
+    return record.CancelMark || record.TimedOutMark;
+}
+
 void ConfigReadOut::ProcessConfigFile(int port, bool /*stop*/) {
+    std::optional<Job> fetch;
+    if (isPortNumber(port))
+        fetch.swap(fetches_[static_cast<size_t>(port)]);
+    if (!fetch)
+        interpret(openingJob());
+    else if (putFlowBack(*fetch) && !fetchCameShort(port))
+        interpret(*fetch);
+}
+
+// Normalises the job's image and runs its definition lines over it.
+void ConfigReadOut::interpret(const Job& job) {
     OpenFileSet files;
     try {
-        if (!putFlowBack(port))
-            return;
-        const std::string imageFile =
-            ConfigQzFile.empty() ? programFile(kReceivedImage) : ConfigQzFile;
-        if (!CheckPath(ConfigDefFile)) {
-            show("Invalid file specification - " + ConfigDefFile);
+        const std::string imageFile = job.qzFile.empty() ? programFile(kReceivedImage) : job.qzFile;
+        if (!CheckPath(job.defFile)) {
+            show("Invalid file specification - " + job.defFile);
             return;
         }
         const std::string normalisedFile = FullPath + kNormalisedImage;
-        portWork(ConfigPort).PortStopFlag = false;
+        portWork(job.port).PortStopFlag = false;
         window().ClearStatus();
         const bool normalised =
             sameFile(imageFile, normalisedFile) || writeNormalisedImage(imageFile, normalisedFile);
@@ -245,7 +278,7 @@ void ConfigReadOut::ProcessConfigFile(int port, bool /*stop*/) {
 
         int saveFileNum = 0;
         if (window().SaveTicked()) {
-            if (!OpenFile(ConfigSaveFile, kTextAppend)) {
+            if (!OpenFile(job.saveFile, kTextAppend)) {
                 show(FileErrText);
                 return;
             }
@@ -258,7 +291,7 @@ void ConfigReadOut::ProcessConfigFile(int port, bool /*stop*/) {
         const int imageNum = files.keep(FileNum);
         std::string image = wholeFile(imageNum);
         CloseFile(imageNum);
-        runDefinitionLines(saveFileNum, std::move(image));
+        runDefinitionLines(job, saveFileNum, std::move(image));
     } catch (...) {
         show(trappedLine("frmConfigIn, ProcessConfigFile Error: ", ": "));
     }
@@ -282,15 +315,15 @@ bool ConfigReadOut::writeNormalisedImage(const std::string& imageFile,
     return true;
 }
 
-void ConfigReadOut::runDefinitionLines(int saveFileNum, std::string image) {
-    const platform::ProfileIni ini = definitionFile();
+void ConfigReadOut::runDefinitionLines(const Job& job, int saveFileNum, std::string image) {
+    const platform::ProfileIni ini(platform::Paths::toHost(job.defFile));
     const std::string numLines = ini.getString("NVRAM", "NumLines", "NONE");
     if (valueMissing(numLines)) {
         show("Configuration File Error");
         return;
     }
     ConfigDefinitions definitions([this]() -> ConfigReadOutWindow& { return window(); },
-                                  ConfigPort, saveFileNum, std::move(image));
+                                  job.port, saveFileNum, std::move(image));
     const int32_t count = literalNumber(numLines);
     for (int64_t n = 1; n <= count; ++n) {
         const std::string line = ini.getString("NVRAM", "NV" + std::to_string(n), "NONE");

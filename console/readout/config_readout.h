@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "console/readout/readout_window.h"
+#include "script/port_state.h"
 
 // The configuration read-out: reads the configuration memory image of the printer on ConfigPort
 // and writes it in readable form through the lines of the definition file ConfigDefFile
@@ -19,6 +21,11 @@
 //
 // Every message goes to the window's status list. The read-out outlives its window, so a flow
 // switch made for a fetch is put back even when the window was closed while the fetch ran.
+//
+// A fetch keeps what it was started with (port, port line, definition file, save file and its
+// flow switch) until its call back, so that opening the read-out again, on another port, while
+// it runs changes nothing of it. A fetch that was cancelled, or whose reply stopped at its
+// receive time-out, is not interpreted: whatever image file lies there is not this printer's.
 class ConfigReadOut {
 public:
     // `configInForm` gives the read-out window, creating it when there is none.
@@ -33,18 +40,32 @@ public:
     void ProcessConfigFile(int port, bool stop);
 
 private:
+    // What one read-out works with, from its start to its end.
+    struct Job {
+        int port = 0;
+        std::string portLine;
+        std::string defFile;
+        std::string qzFile;
+        std::string saveFile;
+        // The port's flow control was switched from XON to DTR for the fetch.
+        bool FlowSwitched = false;
+    };
+
+    static Job openingJob();
     bool checkPrinter();
     void startFetch();
-    void startFetchScript();
-    bool putFlowBack(int port);
+    void startFetchScript(const Job& job);
+    bool putFlowBack(Job& job);
+    bool fetchCameShort(int port);
+    void interpret(const Job& job);
     bool writeNormalisedImage(const std::string& imageFile, const std::string& normalisedFile);
-    void runDefinitionLines(int saveFileNum, std::string image);
+    void runDefinitionLines(const Job& job, int saveFileNum, std::string image);
     ConfigReadOutWindow& window() { return configInForm_(); }
     void show(const std::string& text);
 
     std::function<ConfigReadOutWindow&()> configInForm_;
-    // The port's flow control was switched from XON to DTR for a fetch and is to be put back.
-    bool FlowSwitched = false;
+    // The fetch of each port (1 to 6) whose call back has not come yet.
+    PerPort<std::optional<Job>> fetches_;
 };
 
 // Hands the engine the read-out to call back once a fetch script has ended. `readOut` must stay

@@ -160,7 +160,7 @@ void frmSetup::ConfigurePorts() {
         txtPrinterModel->setText(latin1(PrinterModel));
         chkOposSettings->setChecked(!UseOwnPortSettings);
         main_.UpdatePortDisp();
-        if (toolProcedures().ConfigureDevices && !toolProcedures().ConfigureDevices())
+        if (!toolProcedures().ConfigureDevices())
             Display(PortErrText);
     } catch (...) {
         showTrapped("Error Configuring RS232 port.");

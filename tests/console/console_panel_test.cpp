@@ -153,6 +153,13 @@ TEST_F(ConsolePanelTest, TheFirstPrinterIsSelectedAtLoadAndItsCommandListShown) 
     // No editor is installed, so the button that would open it is not offered.
     EXPECT_FALSE(w.btnMaintenance->isVisibleTo(&w));
     EXPECT_TRUE(w.btnPrntConfig->isVisibleTo(&w));
+    // The direct-input line and Poll Device are there, but hidden.
+    const std::vector<QWidget*> hidden = {w.txtInput, w.lblInput, w.btnClearInput, w.btnSendCmd,
+                                          w.btnPollDev};
+    for (const QWidget* control : hidden)
+        EXPECT_FALSE(control->isVisibleTo(&w)) << control->objectName().toStdString();
+    EXPECT_EQ(w.btnPollDev->text(), QStringLiteral("Poll Device"));
+    EXPECT_EQ(w.lblInput->text(), QStringLiteral("Input (Direct):"));
 
     // Printer 0 stays at the top; the others stack at the bottom, the last one ending 40 twips
     // (under 3 pixels) above the panel's lower edge.
@@ -508,22 +515,20 @@ TEST_F(ConsolePanelTest, TheReadOutIsHandedTheSelectedPortAndPrinter) {
     addPort(2, "TCP, 127.0.0.1, 9100, ON");
     frmMain& w = open();
     std::vector<QPoint> opened;
+    consoleProcedures().ShowConfigInForm = [&](int left, int top) { opened.emplace_back(left, top); };
     w.lstPorts->setCurrentRow(1);
 
-    // Without a read-out window the console says so, after the hand-over.
     w.btnPrntConfig->click();
-    EXPECT_EQ(statusText(), QStringLiteral("Configuration read-out not available"));
+    EXPECT_EQ(opened, std::vector<QPoint>{w.pos()});
     EXPECT_EQ(ConfigPort, 2);
     EXPECT_EQ(ConfigPortLine, "TCP, 127.0.0.1, 9100, ON");
     EXPECT_EQ(ConfigPrinterName, "M410");
     EXPECT_EQ(ConfigDefFile, "");
     EXPECT_EQ(ConfigQzFile, "");
 
-    consoleProcedures().ShowConfigInForm = [&](int left, int top) { opened.emplace_back(left, top); };
-    w.lstStatus->clear();
     w.btnMain[1]->click();
     w.btnPrntConfig_Click();
-    EXPECT_EQ(opened, std::vector<QPoint>{w.pos()});
+    EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(ConfigPrinterName, "P440");
 
     // An NVRDIR file sent from the script view hands over itself and its stored image.
@@ -532,13 +537,14 @@ TEST_F(ConsolePanelTest, TheReadOutIsHandedTheSelectedPortAndPrinter) {
     w.AutoToSendCmd();
     EXPECT_EQ(ConfigDefFile, home.file("nvr/m41dir.ini"));
     EXPECT_EQ(ConfigQzFile, home.file("nvr/image.dat"));
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), 3u);
 
     // With no port line selected nothing opens.
+    w.lstStatus->clear();
     w.lstPorts->setCurrentRow(-1);
     w.btnPrntConfig_Click();
     EXPECT_EQ(statusText(), QStringLiteral("frmMain, btnPrntConfig Error: 9 Subscript out of range"));
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 } // namespace

@@ -324,3 +324,63 @@ TEST_F(ConsoleSendTest, ResetPrinterQueuesTheResetAndArmsTheWatchdog) {
 }
 
 } // namespace
+
+TEST_F(ConsoleSendTest, DirectInputIsQueuedWithNoReadAndNoPortReadyCheck) {
+    auto port = addPort(1);
+    addPort(2, "COM2, 115200, DTR, OFF");
+    struct Case {
+        int port;
+        std::string text;
+        std::string line; // "" when the bytes are queued
+    };
+    const Case cases[] = {
+        {0, "1B 40", "No Active Ports"},
+        {2, "1B 40", "Selected Port is Off"},
+        {1, "", "Please Select Command to Send"},
+        {1, "1B 4G", "Invalid hex character"},
+        {1, "1B 40 ' initialise", ""},
+    };
+    work(1).ScriptActive = true; // a busy port takes direct input all the same
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        console.list.items.clear();
+        SendDirectInput(c.port, c.text);
+        EXPECT_EQ(shown(), c.line);
+        EXPECT_EQ(work(1).WritePending, c.line.empty());
+    }
+    EXPECT_EQ(work(1).SendBuffer, "\x1b\x40");
+    EXPECT_FALSE(work(1).ReadArmPending);
+    work(1).ScriptActive = false;
+    passes(3);
+    EXPECT_EQ(port->writes, std::vector<std::string>{"\x1b\x40"});
+    EXPECT_EQ(port->count("ReadComm 2"), 0);
+}
+
+TEST_F(ConsoleSendTest, PollDeviceAsksAnIdlePortThatIsOnForOneByte) {
+    auto port = addPort(1);
+    addPort(2, "COM2, 115200, DTR, OFF");
+    struct Case {
+        int port;
+        bool busy;
+        bool pollSucceeds;
+        std::string line;
+    };
+    const Case cases[] = {
+        {0, false, true, "No Active Ports"},
+        {1, true, true, "Port  1 is active"},
+        {2, false, true, "Port  2 is Off"},
+        {1, false, false, "Error Polling Device for input"},
+        {1, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        console.list.items.clear();
+        port->calls.clear();
+        port->pollSucceeds = c.pollSucceeds;
+        work(1).FlashDlActive = c.busy;
+        PollSelectedDevice(c.port);
+        EXPECT_EQ(shown(), c.line);
+        const std::vector<std::string> polled = {"ReadCount 1", "BlockCount 0", "PollDev"};
+        EXPECT_EQ(port->calls, c.port == 1 && !c.busy ? polled : std::vector<std::string>{});
+    }
+}

@@ -118,13 +118,19 @@ TEST_F(SaveFileDialogTest, AnExistingFileIsReplacedOnlyOnYes) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
-TEST_F(SaveFileDialogTest, AFolderOfTheNameIsNeverDeleted) {
+TEST_F(SaveFileDialogTest, ANameThatNamesAFolderIsRefusedAndTheFolderKept) {
     home.write("kept.d/inside.txt", "x");
     dialog->txtFileName->setText(QString::fromStdString(home.file("kept.d")));
+    dialog->setResult(QDialog::Rejected);
     dialog->btnExit_Click();
     EXPECT_TRUE(questions.empty());
     EXPECT_TRUE(std::filesystem::exists(home.file("kept.d/inside.txt")));
-    EXPECT_EQ(ConfigSaveFile, home.file("kept.d"));
+    EXPECT_EQ(ConfigSaveFile, "earlier.txt");
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    std::string shown;
+    for (const std::string& piece : console.list.items)
+        shown += piece;
+    EXPECT_EQ(shown, "Invalid File Name - " + home.file("kept.d") + " is a folder");
 }
 
 TEST(SaveFileDialog, ClosedByItsCloseBoxKeepsTheEarlierName) {

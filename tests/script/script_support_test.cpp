@@ -243,6 +243,16 @@ TEST_F(EngineTest, ReadOutIsHandedToItsWindowOnceTheScriptHasEnded) {
     EXPECT_EQ(readOuts, std::vector<int>{1});
     EXPECT_FALSE(work(1).ConfigReadPending);
 
+    // A script that stops in its first step (its file cannot be read, say) is no fetch.
+    engineProcedures().RunScript = [&](int p, bool, const std::string&) {
+        work(p).ScriptActive = false;
+        work(p).PortStopFlag = true;
+    };
+    EXPECT_FALSE(ProcessTextFile(1, "cfg.txt"));
+    EXPECT_FALSE(work(1).ConfigReadPending);
+    passes(3);
+    EXPECT_EQ(readOuts, std::vector<int>{1});
+
     engineProcedures().RunScript = nullptr;
     work(1).PortStopFlag = false;
     EXPECT_FALSE(ProcessTextFile(1, "cfg.txt"));

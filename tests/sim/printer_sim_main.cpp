@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "tests/sim/hex_bytes.h"
+#include "tests/sim/model_printer.h"
 #include "tests/sim/sim_printer.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: printer-sim (--tcp-server PORT | --tcp-client PORT | --pty) [--rule REQ=REPLY]... [--log]\n"
+    "usage: printer-sim (--tcp-server PORT | --tcp-client PORT | --pty) [--model NAME]\n"
+    "                   [--rule REQ=REPLY]... [--log]\n"
     "\n"
     "A simulated printer for trying the programs without hardware. It runs until interrupted\n"
     "(Ctrl+C or SIGTERM).\n"
@@ -34,6 +36,9 @@ constexpr const char* kUsage =
     "                     (\"1D 49 40 27=5F 4D 4F 44 45 4C 00\"). May be repeated. Without any rule\n"
     "                     a default set is loaded: identity 1D 49 40 27, version 1D 49 40 A3 and\n"
     "                     status 10 04 01.\n"
+    "  --model NAME       be a printer of that model (M410, M420, ...): it reports the name in its\n"
+    "                     identity and firmware version 4.50, and sends its configuration memory\n"
+    "                     (522 bytes) on 1B 4E 56.\n"
     "  --log              print every write the printer receives, as hex, with the seconds since\n"
     "                     start.\n"
     "  --help             show this text.\n"
@@ -51,6 +56,7 @@ struct Options {
     uint16_t port = 0;
     std::vector<std::pair<std::string, std::string>> rules;
     bool log = false;
+    std::string model;
 };
 
 bool parsePort(const char* text, uint16_t& port) {
@@ -99,6 +105,8 @@ int parseOptions(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "printer-sim: bad port or more than one link\n");
                 return 2;
             }
+        } else if (arg == "--model" && hasValue) {
+            options.model = argv[++i];
         } else if (arg == "--rule" && hasValue) {
             if (!parseRule(argv[++i], options)) {
                 std::fprintf(stderr, "printer-sim: bad rule \"%s\" (hex bytes = hex bytes)\n", argv[i]);
@@ -140,6 +148,8 @@ int main(int argc, char** argv) {
     sim::SimPrinter printer;
     if (options.rules.empty())
         addDefaultRules(printer);
+    if (!options.model.empty())
+        sim::addModelRules(printer, options.model);
     for (const auto& [request, reply] : options.rules)
         printer.addRule(request, reply);
     printer.enableDownloads();

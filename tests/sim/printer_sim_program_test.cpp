@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sim/model_printer.h"
 #include "tests/support/loopback.h"
 
 namespace {
@@ -112,6 +113,31 @@ TEST(PrinterSimProgram, ServesItsOwnRulesOnAPtyAndEndsOnInterrupt) {
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(testsupport::writeAll(fd, std::string("\x1D\x49\x40\x27", 4)));
     EXPECT_EQ(testsupport::readFor(fd, kWaitMs, 7), std::string("_MODEL\0", 7));
+    ::close(fd);
+    EXPECT_EQ(sim.endWith(SIGINT), 0);
+}
+
+TEST(PrinterSimProgram, AModelReportsItselfAndSendsItsConfigurationMemory) {
+    SimProcess sim({"--pty", "--model", "M420"});
+    ASSERT_TRUE(sim.started());
+    const int fd = ::open(sim.firstLine().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct Query {
+        std::string request;
+        std::string reply;
+    };
+    const Query queries[] = {
+        {std::string("\x1D\x49\x40\x27", 4), std::string("_M420 SIMULATOR \0", 17)},
+        {std::string("\x1D\x49\x40\xA3", 4), std::string("\x02" "4.50\0", 6)},
+        {std::string("\x1B\x4E\x56", 3), sim::configurationImage("M420")},
+    };
+    for (const Query& q : queries) {
+        ASSERT_TRUE(testsupport::writeAll(fd, q.request));
+        EXPECT_EQ(testsupport::readFor(fd, kWaitMs, q.reply.size()), q.reply);
+    }
+    const std::string image = sim::configurationImage("M420");
+    ASSERT_EQ(image.size(), 522u);
+    EXPECT_EQ(image.substr(3, 16), "M420    SIM00042");
     ::close(fd);
     EXPECT_EQ(sim.endWith(SIGINT), 0);
 }

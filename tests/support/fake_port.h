@@ -40,12 +40,16 @@ public:
     void ReadCount(int32_t count) override;
     int32_t BlockCount() const override { return blockCount_; }
     void BlockCount(int32_t count) override;
-    bool PollDev() override { return true; }
+    bool PollDev() override {
+        calls.push_back("PollDev");
+        return pollSucceeds;
+    }
 
     // Set-up.
     bool openSucceeds = true;
     bool writeSucceeds = true;
     bool readCommSucceeds = true;
+    bool pollSucceeds = true;
     std::string failureText = "Fake port failure"; // LastError of a refused open, write or read
     int writeBusyPolls = 0;   // after a write, WriteIsComplete answers false this many times
     std::string readError;    // LastError of a read from its start on
@@ -53,7 +57,8 @@ public:
     // What the port was asked to do.
     std::vector<std::string> writes; // the strings written successfully
     std::vector<std::string> calls;  // "WriteComm", "ReadComm 2", "ReadCount 3", "BlockCount 1",
-                                     // "StopRead 1", "OpenComm COM1", "CloseComm"
+                                     // "StopRead 1", "OpenComm COM1", "CloseComm",
+                                     // "PollDev"
     int count(const std::string& call) const;
     bool reading() const { return reading_; }
     bool isOpen() const { return open_; }

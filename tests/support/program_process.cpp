@@ -14,8 +14,9 @@ namespace testsupport {
 
 namespace {
 
+std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
 std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
-    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> result;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -34,8 +35,15 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overr
 ProgramProcess::ProgramProcess(const std::string& program, const std::string& homeVariable,
                                const std::string& folder, const std::vector<std::string>& arguments,
                                const std::vector<std::string>& environment) {
-    std::vector<std::string> overrides = {"XDG_RUNTIME_DIR=" + folder, homeVariable + "=" + folder,
-                                          "QT_QPA_PLATFORM=offscreen"};
+    std::vector<std::string> overrides;
+    for (const std::string& entry : {"XDG_RUNTIME_DIR=" + folder, homeVariable + "=" + folder,
+                                     std::string("QT_QPA_PLATFORM=offscreen")}) {
+        bool replaced = false;
+        for (const std::string& e : environment)
+            replaced = replaced || nameOf(e) == nameOf(entry);
+        if (!replaced)
+            overrides.push_back(entry);
+    }
     overrides.insert(overrides.end(), environment.begin(), environment.end());
     std::vector<std::string> envStrings = mergedEnvironment(overrides);
     std::vector<char*> envp;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_send.h"
 #include "platform/dispatcher.h"
 #include "platform/paths.h"
 #include "ports/serial_port.h"
@@ -215,6 +216,56 @@ TEST_F(PrinterReadOut, AFetchThatCannotStartSaysWhy) {
     EXPECT_TRUE(port->writes.empty());
 }
 
+TEST_F(PrinterReadOut, AFetchThatStopsInItsFirstStepLeavesAStaleImageAlone) {
+    // nvTemp.dat of an earlier run lies in the program folder; this fetch script fails at once.
+    home.write("nvTemp.dat", receivedImage());
+    home.write("fetch.txt", "[UTI\r\nTIME TOUT soon\r\n");
+    window.print = true;
+    readOut.btnConfiguration_Click();
+    EXPECT_EQ(window.items, (std::vector<std::string>{kFetchDelay, "Error getting printer configuration"}));
+    EXPECT_FALSE(work(1).ConfigReadPending);
+    passes(5);
+    EXPECT_EQ(window.items.back(), "Error getting printer configuration");
+    EXPECT_EQ(port->writes, (std::vector<std::string>{kIdentityQuery, kVersionQuery}));
+}
+
+TEST_F(PrinterReadOut, ACancelledOrTimedOutFetchIsNotInterpreted) {
+    // A stale image lies there: whatever the fetch left must not be read out as this printer's.
+    home.write("nvTemp.dat", receivedImage());
+    window.print = true;
+    struct Case {
+        const char* what;
+        std::vector<std::string> reply; // the printer's answer to the fetch request
+        std::function<void()> interrupt;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"silent printer, cancelled", {}, [] { CancelAllPorts(); },
+         "Configuration fetch cancelled: nothing read out"},
+        {"reply cut short, timed out", {receivedImage().substr(0, 100)},
+         [this] { time.clock.advance(1000); }, "Configuration fetch timed out: nothing read out"},
+    };
+    home.write("fetch.txt", std::string("[UTI\r\nTIME TOUT 5\r\n") + kFetchScript);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        port->replyTo(kFetchRequest, c.reply);
+        ConfigDefFile.clear();
+        port->writes.clear();
+        readOut.btnConfiguration_Click();
+        passes(10);
+        c.interrupt();
+        ASSERT_TRUE(fetchEnds());
+        EXPECT_EQ(window.items, (std::vector<std::string>{kFetchDelay, c.line}));
+        EXPECT_EQ(port->writes.back(), kFetchRequest) << "nothing printed after the fetch";
+
+        // The next fetch that goes well is read out.
+        port->replyTo(kFetchRequest, {receivedImage()});
+        readOut.btnConfiguration_Click();
+        ASSERT_TRUE(fetchEnds());
+        EXPECT_EQ(window.items, kOutputLines);
+    }
+}
+
 // A serial printer on an XON line.
 class XonPrinterReadOut : public PrinterReadOut {
 protected:
@@ -228,7 +279,10 @@ protected:
         ComSettings[0] = {"115200", "XON", "ON"};
         openReadOut("", "");
     }
-    ~XonPrinterReadOut() override { ComSettings[0] = {}; }
+    ~XonPrinterReadOut() override {
+        ComSettings[0] = {};
+        ComSettings[1] = {};
+    }
 
     std::shared_ptr<SerialFakePort> serial;
 };
@@ -245,6 +299,39 @@ TEST_F(XonPrinterReadOut, TheFetchRunsOnDtrAndXonComesBackEvenAfterTheWindowClos
     EXPECT_EQ(ComSettings[0].Flow, "XON");
     EXPECT_EQ(serial->configured, 2);
     EXPECT_EQ(reopened.items, kOutputLines);
+}
+
+TEST_F(XonPrinterReadOut, AFetchKeepsItsPortLineWhenTheReadOutIsOpenedOnAnotherPort) {
+    auto second = std::make_shared<SerialFakePort>();
+    answer(*second);
+    PortCfg.assign({"COM1, 115200, XON, ON", "COM2, 9600, XON, ON"});
+    NumPorts = 2;
+    PortCollection.add("COM2", second, 2);
+    ComSettings[1] = {"9600", "XON", "ON"};
+
+    readOut.btnConfiguration_Click();
+    EXPECT_EQ(ComSettings[0].Flow, "DTR");
+    // Opened again on COM2 before the fetch on COM1 has ended.
+    openReadOut("", "");
+    ConfigPort = 2;
+    ConfigPortLine = PortCfg(2);
+    ASSERT_TRUE(fetchEnds());
+    EXPECT_EQ(ComSettings[0].Flow, "XON");
+    EXPECT_EQ(serial->settings.BaudRate(), 115200);
+    EXPECT_TRUE(serial->settings.fInX());
+    EXPECT_EQ(ComSettings[1].Flow, "XON");
+    EXPECT_EQ(second->configured, 0);
+    EXPECT_EQ(window.items, kOutputLines);
+
+    // The read-out on COM2 switches and puts back COM2 alone.
+    readOut.btnConfiguration_Click();
+    EXPECT_EQ(ComSettings[1].Flow, "DTR");
+    ASSERT_TRUE(passUntil([] { return !work(2).ScriptActive && !work(2).ConfigReadPending; }));
+    EXPECT_EQ(ComSettings[1].Flow, "XON");
+    EXPECT_EQ(second->settings.BaudRate(), 9600);
+    EXPECT_EQ(second->configured, 2);
+    EXPECT_EQ(serial->configured, 2);
+    EXPECT_EQ(window.items, kOutputLines);
 }
 
 TEST_F(XonPrinterReadOut, ADtrLineIsLeftAlone) {
