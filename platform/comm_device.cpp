@@ -380,12 +380,11 @@ bool CommDevice::writeResult(uint32_t& written) {
     return done();
 }
 
-uint32_t CommDevice::takeArrived(uint32_t& offset) {
+CommDevice::Arrival CommDevice::takeArrived() {
     std::lock_guard lock(mutex_);
-    offset = read_.taken;
-    const uint32_t arrived = read_.count - read_.taken;
+    const Arrival arrival{read_.taken, read_.count - read_.taken, !read_.running};
     read_.taken = read_.count;
-    return arrived;
+    return arrival;
 }
 
 uint64_t CommDevice::readRequests() const {

@@ -103,9 +103,15 @@ public:
     // ended it or the device's code when the device failed; 996 while the write runs.
     bool writeResult(uint32_t& written);
 
-    // The bytes the current read has put into its buffer since the last call, running or
-    // finished: `offset` is where they start in the buffer. Each byte is taken once.
-    uint32_t takeArrived(uint32_t& offset);
+    // The bytes the current read has put into its buffer since the last take, running or
+    // finished: `offset` is where they start in the buffer. Each byte is taken once. `finished`
+    // is the read's state at the same moment: once it is true, no byte follows those taken.
+    struct Arrival {
+        uint32_t offset = 0;
+        uint32_t count = 0;
+        bool finished = false;
+    };
+    Arrival takeArrived();
 
     // Read requests since the device was opened, and the size asked for by the last one.
     uint64_t readRequests() const;

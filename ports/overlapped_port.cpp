@@ -141,21 +141,21 @@ bool OverlappedPort::readRunning() {
     return pending_[kRead] && !device_.isDone(CommDevice::Operation::Read);
 }
 
-uint32_t OverlappedPort::harvest(bool addToTotal, bool finished) {
-    uint32_t offset = 0;
-    const uint32_t count = device_.takeArrived(offset);
+OverlappedPort::Harvest OverlappedPort::harvest(bool addToTotal) {
+    const CommDevice::Arrival arrival = device_.takeArrived();
+    if (arrival.finished)
+        pending_[kRead] = false;
+    const uint32_t count = arrival.count;
     if (count == 0)
-        return 0;
+        return {0, arrival.finished};
     if (addToTotal) {
         if (total_ > std::numeric_limits<int32_t>::max() - static_cast<int32_t>(count))
             throw platform::RuntimeError(platform::kOverflow);
         total_ += static_cast<int32_t>(count);
     }
     blockFlag_ = true;
-    receiveText_.append(reinterpret_cast<const char*>(receiveBuffer_.data() + offset), count);
-    if (finished)
-        pending_[kRead] = false;
-    return count;
+    receiveText_.append(reinterpret_cast<const char*>(receiveBuffer_.data() + arrival.offset), count);
+    return {count, arrival.finished};
 }
 
 std::string OverlappedPort::systemErrorText(const std::string& label) {

@@ -105,9 +105,15 @@ protected:
     // A read was started and has not finished yet.
     bool readRunning();
     // Takes in the bytes the current read delivered since the last look (each once): the block
-    // flag, the receive text and, when asked, the total. The read's pending flag is cleared
-    // when it had finished before this look (`finished`) and delivered bytes. Returns the count.
-    uint32_t harvest(bool addToTotal, bool finished);
+    // flag, the receive text and, when asked, the total. Returns their count and whether the read
+    // had finished, both seen at one moment: a read that ends just after a look is seen finished
+    // only by a later look, which also takes its last bytes. A finished read's pending flag is
+    // cleared.
+    struct Harvest {
+        uint32_t count = 0;
+        bool finished = false;
+    };
+    Harvest harvest(bool addToTotal);
 
     // The start of the receive buffer for a request of n bytes: never more than the buffer
     // holds, and nothing for n below 1.

@@ -76,7 +76,7 @@ bool clsLPT::ReadIsComplete() {
         lastError_.clear();
         if (readRunning())
             return false;
-        harvest(true, true);
+        harvest(true);
         if (total_ < target_) {
             // The flag follows the request, so that a write waits for it and a new cycle does not
             // ask a second time while it runs.
@@ -98,7 +98,7 @@ bool clsLPT::DataAvailable() {
         lastError_.clear();
         if (!pending_[kRead] || readRunning())
             return false;
-        if (harvest(false, true) == 0)
+        if (harvest(false).count == 0)
             return false;
         readStopped_ = true;
         return true;

@@ -121,9 +121,7 @@ bool clsRS232::ReadIsComplete() {
     bool result = false;
     try {
         lastError_.clear();
-        const bool running = readRunning();
-        harvest(true, !running);
-        if (running)
+        if (!harvest(true).finished)
             return stopCode_ == STOP_R;
         if (total_ < target_) {
             const int32_t remainder = target_ - total_;
@@ -152,9 +150,9 @@ bool clsRS232::DataAvailable() {
         lastError_.clear();
         if (!pending_[kRead])
             return false;
-        const bool running = readRunning();
-        result = harvest(true, !running) != 0;
-        if (running)
+        const Harvest taken = harvest(true);
+        result = taken.count != 0;
+        if (!taken.finished)
             return result;
         int32_t n = block_;
         if (total_ <= target_ && (target_ - total_ < block_ || block_ < 2))

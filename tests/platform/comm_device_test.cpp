@@ -93,8 +93,9 @@ TEST_F(CommDeviceTest, ReadBytesAreTakenOnceAsTheyArriveAndTheReadFinishesWithTh
     ASSERT_FALSE(device.startRead({buffer.data(), 4}, atOnce));
     EXPECT_EQ(platform::lastError(), platform::kErrorIoPending);
     EXPECT_EQ(atOnce, 0u);
-    uint32_t offset = 99;
-    EXPECT_EQ(device.takeArrived(offset), 0u);
+    CommDevice::Arrival arrival = device.takeArrived();
+    EXPECT_EQ(arrival.count, 0u);
+    EXPECT_FALSE(arrival.finished);
 
     uint32_t unused = 0;
     EXPECT_FALSE(device.startRead({buffer.data(), 4}, unused)); // not while it runs
@@ -102,25 +103,29 @@ TEST_F(CommDeviceTest, ReadBytesAreTakenOnceAsTheyArriveAndTheReadFinishesWithTh
 
     // Part of the wanted bytes: taken while the read still runs.
     pty.writeMaster(std::string("a\0", 2));
-    uint32_t arrived = 0;
-    ASSERT_TRUE(eventually([&] { return (arrived = device.takeArrived(offset)) != 0; }));
-    EXPECT_EQ(offset, 0u);
+    ASSERT_TRUE(eventually([&] { return (arrival = device.takeArrived()).count != 0; }));
+    const uint32_t arrived = arrival.count;
+    EXPECT_EQ(arrival.offset, 0u);
+    EXPECT_FALSE(arrival.finished);
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + arrived), std::string("a\0", 2).substr(0, arrived));
     EXPECT_FALSE(device.isDone(CommDevice::Operation::Read));
     const uint32_t first = arrived;
 
     pty.writeMaster("defg");
     ASSERT_TRUE(readDone());
-    EXPECT_EQ(device.takeArrived(offset), 4u - first);
-    EXPECT_EQ(offset, first);
-    EXPECT_EQ(device.takeArrived(offset), 0u); // taken once
+    arrival = device.takeArrived();
+    EXPECT_EQ(arrival.count, 4u - first);
+    EXPECT_EQ(arrival.offset, first);
+    EXPECT_TRUE(arrival.finished);
+    EXPECT_EQ(device.takeArrived().count, 0u); // taken once
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 4), std::string("a\0de", 4));
 
     // The rest: at once when it is already there, else shortly.
     device.startRead({buffer.data(), 2}, unused);
     ASSERT_TRUE(readDone());
-    EXPECT_EQ(device.takeArrived(offset), 2u);
-    EXPECT_EQ(offset, 0u);
+    arrival = device.takeArrived();
+    EXPECT_EQ(arrival.count, 2u);
+    EXPECT_EQ(arrival.offset, 0u);
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 2), "fg");
     EXPECT_EQ(device.readRequests(), 2u); // the refused one is no request
     EXPECT_EQ(device.lastReadRequestSize(), 2u);
@@ -142,8 +147,7 @@ TEST_F(CommDeviceTest, ReadTimeOutsEndAReadWithWhatCame) {
     ASSERT_TRUE(inputHolds(3));
     EXPECT_FALSE(device.startRead({buffer.data(), 10}, atOnce));
     ASSERT_TRUE(readDone());
-    uint32_t offset = 0;
-    EXPECT_EQ(device.takeArrived(offset), 3u);
+    EXPECT_EQ(device.takeArrived().count, 3u);
 
     // A request of nothing finishes at once.
     EXPECT_TRUE(device.startRead({buffer.data(), 0}, atOnce));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -129,6 +130,30 @@ TEST_F(SerialReadCycle, DataNobodyAskedForIsTakenInByDataAvailable) {
     }));
     EXPECT_EQ(text, std::string("\0\x1B", 2));
     EXPECT_EQ(port.LastError(), "");
+}
+
+TEST_F(SerialReadCycle, EveryReplyOfManyQuickExchangesCompletesItsCycle) {
+    // The reply comes while the poll looks at the running read: a byte taken in as the read ends
+    // must end the cycle, never count as a block of one still running.
+    printer.addRule("\x10\x04\x01", "\x16");
+    constexpr int kExchanges = 1000;
+    std::string replies;
+    for (int i = 0; i < kExchanges; ++i) {
+        startCycle(1, 1);
+        port.StopRead(STOP_R_CONTINUE);
+        ASSERT_TRUE(port.WriteComm("\x10\x04\x01")) << port.LastError();
+        // Polled without a pause, as a busy engine does; the bytes of a block are collected.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        bool complete = false;
+        while (!complete && std::chrono::steady_clock::now() < deadline) {
+            complete = port.ReadIsComplete();
+            if (!complete && port.BlockIsComplete())
+                replies += port.GetReadData();
+        }
+        ASSERT_TRUE(complete) << "exchange " << i << " never completed";
+        replies += port.GetReadData();
+    }
+    EXPECT_EQ(replies, std::string(kExchanges, '\x16'));
 }
 
 TEST_F(SerialReadCycle, AnAdaptorReadThatEndsAtOnceWithNothingIsAnError) {
