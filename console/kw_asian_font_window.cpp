@@ -9,7 +9,6 @@
 #include "console/kw_printer_file.h"
 #include "console/status_widgets.h"
 #include "console/usb_mode_switch.h"
-#include "platform/runtime_error.h"
 
 namespace {
 
@@ -30,13 +29,11 @@ frmKWAsianFont::frmKWAsianFont(KwPageServices services) : services_(std::move(se
     setWindowTitle(text("Asian Font Control"));
     setFixedSize(660, 560);
 
-    lblASTitle = place<QLabel>(this, 20, 8, 400, 32, text("KW Asian Font Downloader"));
-    QFont titleFont = lblASTitle->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    titleFont.setBold(true);
-    lblASTitle->setFont(titleFont);
-    lblVersionAS = place<QLabel>(this, 20, 42, 240, 20, text("Version"));
-    imgAS = place<QLabel>(this, 430, 8, 210, 84);
+    const kwpage::Header header =
+        kwpage::placeHeader(*this, "KW Asian Font Downloader", 400, 430, 210);
+    lblASTitle = header.title;
+    lblVersionAS = header.version;
+    imgAS = header.logo;
 
     cmdASAllocation = place<QPushButton>(this, 20, 100, 220, 30, text("Allocate Memory for Fonts"));
     cmdASDLoadChinese = place<QPushButton>(this, 20, 138, 220, 30, text("Download Chinese"));
@@ -82,17 +79,11 @@ PageLine frmKWAsianFont::pageLine() {
 
 void frmKWAsianFont::Form_Load() {
     tmrAS.start();
-    try {
-        lblVersionAS->setText(kwpage::versionText());
-        // USBFRAME is read as on the KW page; this page has no frame for it to hide.
-        const KwPageSettings settings = ReadKwPageSettings(kKwAsPrinterSection, pageLine());
-        UsbPromptOn = settings.usbPromptOn;
-        if (settings.logo)
-            kwpage::loadLogo(*imgAS, *settings.logo);
-    } catch (...) {
-        if (services_.messageBox)
-            services_.messageBox(platform::trappedErrorText("frmMain, Form Load: "));
-    }
+    // USBFRAME is read as on the KW page; this page has no frame for it to hide.
+    kwpage::formLoad(
+        *lblVersionAS,
+        [this] { kwpage::applySettings(kKwAsPrinterSection, pageLine(), *imgAS, UsbPromptOn); },
+        services_.messageBox);
 }
 
 void frmKWAsianFont::DisplayASLine(const std::string& line) {

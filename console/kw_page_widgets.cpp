@@ -29,11 +29,46 @@ int boxPixels(double twips) {
 
 namespace kwpage {
 
+Header placeHeader(QWidget& page, const char* title, int titleWidth, int logoX, int logoWidth) {
+    Header header;
+    header.title = new QLabel(QString::fromLatin1(title), &page);
+    header.title->setGeometry(20, 8, titleWidth, 32);
+    QFont titleFont = header.title->font();
+    titleFont.setPointSize(titleFont.pointSize() + 6);
+    titleFont.setBold(true);
+    header.title->setFont(titleFont);
+    header.version = new QLabel(QStringLiteral("Version"), &page);
+    header.version->setGeometry(20, 42, 240, 20);
+    header.logo = new QLabel(&page);
+    header.logo->setGeometry(logoX, 8, logoWidth, 84);
+    return header;
+}
+
 QString versionText() {
     return QStringLiteral("Version  %1.%2.%3")
         .arg(PELCOR_VERSION_MAJOR)
         .arg(PELCOR_VERSION_MINOR)
         .arg(PELCOR_VERSION_REVISION);
+}
+
+void formLoad(QLabel& version, const std::function<void()>& load,
+              const std::function<void(const std::string&)>& messageBox) {
+    try {
+        version.setText(versionText());
+        load();
+    } catch (...) {
+        if (messageBox)
+            messageBox(platform::trappedErrorText("frmMain, Form Load: "));
+    }
+}
+
+KwPageSettings applySettings(const std::string& section, const PageLine& show, QLabel& logo,
+                             bool& usbPromptOn) {
+    const KwPageSettings settings = ReadKwPageSettings(section, show);
+    usbPromptOn = settings.usbPromptOn;
+    if (settings.logo)
+        loadLogo(logo, *settings.logo);
+    return settings;
 }
 
 void addLine(StatusList& list, const std::string& line,

@@ -13,7 +13,6 @@
 #include "console/latin1_text.h"
 #include "console/status_widgets.h"
 #include "console/usb_mode_switch.h"
-#include "platform/runtime_error.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_table.h"
 
@@ -36,13 +35,10 @@ frmKW::frmKW(KwPageServices services) : services_(std::move(services)) {
     setWindowTitle(text("KW Print Utility"));
     setFixedSize(720, 610);
 
-    Label1 = place<QLabel>(this, 20, 8, 420, 32, text("KW Printer Utility"));
-    QFont titleFont = Label1->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    titleFont.setBold(true);
-    Label1->setFont(titleFont);
-    lblVersionKW = place<QLabel>(this, 20, 42, 240, 20, text("Version"));
-    imgKW = place<QLabel>(this, 480, 8, 220, 84);
+    const kwpage::Header header = kwpage::placeHeader(*this, "KW Printer Utility", 420, 480, 220);
+    Label1 = header.title;
+    lblVersionKW = header.version;
+    imgKW = header.logo;
 
     lblKWConfiguration =
         place<QLabel>(this, 20, 80, 340, 20, text("Send Selected Configuration Command"));
@@ -96,23 +92,19 @@ PageLine frmKW::pageLine() {
 
 void frmKW::Form_Load() {
     tmrKWtxt.start();
-    try {
-        KwConsole& console = *services_.console;
-        const int port = console.SelectedPort();
-        lblVersionKW->setText(kwpage::versionText());
-        DisplayConfigurationList(ConfigListFile);
-        if (deviceKey(PortCfg(port)) == kPrinterClassUsbKey)
-            optKWUSBPrinterClass->setChecked(true);
-        const KwPageSettings settings = ReadKwPageSettings(kKwPrinterSection, pageLine());
-        if (settings.usbFrameHidden)
-            fraKWSetUSB->hide();
-        UsbPromptOn = settings.usbPromptOn;
-        if (settings.logo)
-            kwpage::loadLogo(*imgKW, *settings.logo);
-    } catch (...) {
-        if (services_.messageBox)
-            services_.messageBox(platform::trappedErrorText("frmMain, Form Load: "));
-    }
+    kwpage::formLoad(
+        *lblVersionKW,
+        [this] {
+            const int port = services_.console->SelectedPort();
+            DisplayConfigurationList(ConfigListFile);
+            if (deviceKey(PortCfg(port)) == kPrinterClassUsbKey)
+                optKWUSBPrinterClass->setChecked(true);
+            const KwPageSettings settings =
+                kwpage::applySettings(kKwPrinterSection, pageLine(), *imgKW, UsbPromptOn);
+            if (settings.usbFrameHidden)
+                fraKWSetUSB->hide();
+        },
+        services_.messageBox);
 }
 
 void frmKW::DisplayConfigurationList(const std::string& file) {
