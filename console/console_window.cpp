@@ -19,7 +19,6 @@
 #include "console/kw_asian_font_window.h"
 #include "console/kw_printer_file.h"
 #include "console/kw_window.h"
-#include "console/latin1_text.h"
 #include "console/main_form_console.h"
 #include "console/path_text.h"
 #include "console/startup_window.h"
@@ -29,40 +28,19 @@
 #include "imaging/ui/picture_box.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
+#include "platform/qt/latin1_text.h"
 #include "platform/text_util.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_manager.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
+#include "portmgr/ui/placed_controls.h"
 #include "portmgr/ui/setup_window.h"
 #include "script/console_line_writer.h"
 #include "script/engine_pass.h"
 #include "script/port_state.h"
 #include "script/response_box.h"
 #include "script/trapped_line.h"
-
-namespace {
-
-template <typename Widget, typename... Args>
-Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QPushButton>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-QLabel* label(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QLabel>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-QGroupBox* frame(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QGroupBox>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-} // namespace
 
 ViewFrame::ViewFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
 

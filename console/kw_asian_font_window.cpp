@@ -9,24 +9,17 @@
 #include "console/kw_printer_file.h"
 #include "console/status_widgets.h"
 #include "console/usb_mode_switch.h"
+#include "platform/qt/latin1_text.h"
+#include "portmgr/ui/placed_controls.h"
 
 namespace {
 
 constexpr int kStartCheckMs = 500;
 
-template <typename Widget, typename... Args>
-Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-QString text(const char* caption) { return QString::fromLatin1(caption); }
-
 } // namespace
 
 frmKWAsianFont::frmKWAsianFont(KwPageServices services) : services_(std::move(services)) {
-    setWindowTitle(text("Asian Font Control"));
+    setWindowTitle(latin1("Asian Font Control"));
     setFixedSize(660, 560);
 
     const kwpage::Header header =
@@ -35,23 +28,23 @@ frmKWAsianFont::frmKWAsianFont(KwPageServices services) : services_(std::move(se
     lblVersionAS = header.version;
     imgAS = header.logo;
 
-    cmdASAllocation = place<QPushButton>(this, 20, 100, 220, 30, text("Allocate Memory for Fonts"));
-    cmdASDLoadChinese = place<QPushButton>(this, 20, 138, 220, 30, text("Download Chinese"));
-    cmdDLoadKanji = place<QPushButton>(this, 20, 176, 220, 30, text("Download Kanji"));
-    cmdDLoadKorean = place<QPushButton>(this, 20, 214, 220, 30, text("Download Korean"));
-    cmdASSamplePrint = place<QPushButton>(this, 20, 252, 220, 30, text("Print Sample/Diagnostics"));
+    cmdASAllocation = place<QPushButton>(this, 20, 100, 220, 30, latin1("Allocate Memory for Fonts"));
+    cmdASDLoadChinese = place<QPushButton>(this, 20, 138, 220, 30, latin1("Download Chinese"));
+    cmdDLoadKanji = place<QPushButton>(this, 20, 176, 220, 30, latin1("Download Kanji"));
+    cmdDLoadKorean = place<QPushButton>(this, 20, 214, 220, 30, latin1("Download Korean"));
+    cmdASSamplePrint = place<QPushButton>(this, 20, 252, 220, 30, latin1("Print Sample/Diagnostics"));
 
-    lblASProgram = place<QLabel>(this, 270, 100, 170, 20, text("Set Program USB Mode"));
-    cmdASPrgNative = place<QPushButton>(this, 270, 124, 170, 30, text("Set Native Mode"));
-    cmdASPrgPtrClass = place<QPushButton>(this, 270, 162, 170, 30, text("Set Printer Class"));
-    lblASPtrMode = place<QLabel>(this, 460, 100, 170, 20, text("Set Printer USB Mode"));
-    cmdASPtrNative = place<QPushButton>(this, 460, 124, 170, 30, text("Set Native Mode"));
-    cmdASSetPtrPtrClass = place<QPushButton>(this, 460, 162, 170, 30, text("Set Printer Class"));
-    Label1 = place<QLabel>(this, 270, 214, 360, 20, text("Label1"));
+    lblASProgram = place<QLabel>(this, 270, 100, 170, 20, latin1("Set Program USB Mode"));
+    cmdASPrgNative = place<QPushButton>(this, 270, 124, 170, 30, latin1("Set Native Mode"));
+    cmdASPrgPtrClass = place<QPushButton>(this, 270, 162, 170, 30, latin1("Set Printer Class"));
+    lblASPtrMode = place<QLabel>(this, 460, 100, 170, 20, latin1("Set Printer USB Mode"));
+    cmdASPtrNative = place<QPushButton>(this, 460, 124, 170, 30, latin1("Set Native Mode"));
+    cmdASSetPtrPtrClass = place<QPushButton>(this, 460, 162, 170, 30, latin1("Set Printer Class"));
+    Label1 = place<QLabel>(this, 270, 214, 360, 20, latin1("Label1"));
 
     lstASStatus = place<QListWidget>(this, 20, 296, 500, 252);
-    cmdASClearStatus = place<QPushButton>(this, 536, 296, 104, 30, text("Clear Status"));
-    cmdASExit = place<QPushButton>(this, 536, 518, 104, 30, text("Exit"));
+    cmdASClearStatus = place<QPushButton>(this, 536, 296, 104, 30, latin1("Clear Status"));
+    cmdASExit = place<QPushButton>(this, 536, 518, 104, 30, latin1("Exit"));
 
     connect(cmdASAllocation, &QPushButton::clicked, [this] { cmdASAllocation_Click(); });
     connect(cmdASDLoadChinese, &QPushButton::clicked, [this] { cmdASDLoadChinese_Click(); });

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
 #include "portmgr/port_line.h"
+#include "portmgr/ui/placed_controls.h"
 #include "script/console_line_writer.h"
 
 namespace {
@@ -31,16 +32,13 @@ namespace kwpage {
 
 Header placeHeader(QWidget& page, const char* title, int titleWidth, int logoX, int logoWidth) {
     Header header;
-    header.title = new QLabel(QString::fromLatin1(title), &page);
-    header.title->setGeometry(20, 8, titleWidth, 32);
+    header.title = label(&page, title, 20, 8, titleWidth, 32);
     QFont titleFont = header.title->font();
     titleFont.setPointSize(titleFont.pointSize() + 6);
     titleFont.setBold(true);
     header.title->setFont(titleFont);
-    header.version = new QLabel(QStringLiteral("Version"), &page);
-    header.version->setGeometry(20, 42, 240, 20);
-    header.logo = new QLabel(&page);
-    header.logo->setGeometry(logoX, 8, logoWidth, 84);
+    header.version = label(&page, "Version", 20, 42, 240, 20);
+    header.logo = place<QLabel>(&page, logoX, 8, logoWidth, 84);
     return header;
 }
 

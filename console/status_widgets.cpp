@@ -1,15 +1,8 @@
 #include "console/status_widgets.h"
+#include "platform/qt/latin1_text.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
-
-namespace {
-
-QString latin1(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-} // namespace
 
 void StatusListBox::AddItem(const std::string& item) { list_.addItem(latin1(item)); }
 

@@ -17,10 +17,10 @@
 #include "dltool/setup_defaults.h"
 #include "dltool/trapped_error.h"
 #include "dltool/ui/file_pickers.h"
-#include "dltool/ui/latin1.h"
 #include "dltool/ui/main_window.h"
 #include "dltool/ui/setup_window.h"
 #include "platform/paths.h"
+#include "platform/qt/latin1_text.h"
 #include "platform/text_util.h"
 #include "script/run_exit.h"
 

@@ -21,14 +21,14 @@
 #include "dltool/timeout_test.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
-#include "dltool/ui/latin1.h"
 #include "dltool/ui/main_window.h"
 #include "dltool/ui/setup_window.h"
 #include "dltool/usb_port_manager.h"
 #include "dltool/usb_port_object.h"
+#include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
-#include "portmgr/port_table.h"
 #include "platform/text_util.h"
+#include "portmgr/port_table.h"
 #include "ports/port_interface.h"
 
 namespace {
@@ -39,7 +39,7 @@ constexpr int16_t kPort = 1;
 // The number a count box holds: its leading whole number (blanks before it and a sign allowed),
 // 0 when it starts with anything else. Run-time error 6 beyond 32 bits.
 int32_t countIn(const QLineEdit& box) {
-    const std::string text = bytes(box.text());
+    const std::string text = latin1Bytes(box.text());
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
@@ -100,7 +100,7 @@ void frmMain::btnSend_Click() {
     std::string stage = "Initialize Communication Error";
     try {
         startSend();
-        const std::string from = bytes(txtFrom->text());
+        const std::string from = latin1Bytes(txtFrom->text());
         if (optScript->isChecked()) {
             stage = "Script section Error";
             LoopLevel = 0;
@@ -157,7 +157,7 @@ void frmMain::btnSendInput_Click() {
     const ActiveRun run;
     try {
         startSend();
-        const std::string data = bytes(txtFromInput->text());
+        const std::string data = latin1Bytes(txtFromInput->text());
         if (const int32_t count = countIn(*txtKInCount); count != 0)
             toolProcedures().WaitForResponse(data, count, false);
         else if (platform::upperAscii(data) == "1D FF")

@@ -10,10 +10,10 @@
 #include "dltool/response_box.h"
 #include "dltool/timeout_test.h"
 #include "dltool/trapped_error.h"
-#include "dltool/ui/latin1.h"
 #include "dltool_lean/lean_windows.h"
 #include "dltool_lean/ui/lean_setup_window.h"
 #include "dltool_lean/usb_reset.h"
+#include "platform/qt/latin1_text.h"
 
 frmMainLean::frmMainLean(ProgramVersion version, std::string commandLine, std::function<void(int)> endProcess)
     : frmMain(version, std::move(commandLine), std::move(endProcess)) {
@@ -71,7 +71,7 @@ void frmMainLean::btnSendInput_Click() {
         InitEventFlags();
         Abort = false;
         PortBusy = true;
-        ProcessDataLine(bytes(txtFromInput->text()));
+        ProcessDataLine(latin1Bytes(txtFromInput->text()));
     } catch (...) {
         MsgBox(trappedErrorLine("Cmd Err ", ": "));
     }
