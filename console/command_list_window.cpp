@@ -10,8 +10,8 @@
 #include "console/console_window.h"
 #include "console/startup_window.h"
 #include "platform/qt/latin1_text.h"
-#include "portmgr/ui/placed_controls.h"
 #include "script/engine_pass.h"
+#include "widgets/placed_controls.h"
 
 frmConfigMaint::frmConfigMaint(const std::string& file, QWidget* parent)
     : QDialog(parent), editor_(file, [this](const std::string& text) { ShowStatus(text); }) {

@@ -34,13 +34,13 @@
 #include "portmgr/port_manager.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
-#include "portmgr/ui/placed_controls.h"
 #include "portmgr/ui/setup_window.h"
 #include "script/console_line_writer.h"
 #include "script/engine_pass.h"
 #include "script/port_state.h"
 #include "script/response_box.h"
 #include "script/trapped_line.h"
+#include "widgets/placed_controls.h"
 
 ViewFrame::ViewFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
 
@@ -151,7 +151,7 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     connect(filSelect, &QListWidget::itemClicked, [this] { filSelect_Click(); });
     connect(filSelect, &QListWidget::itemDoubleClicked, [this] { filSelect_DblClick(); });
 
-    statusList_ = std::make_unique<StatusListBox>(*lstStatus);
+    statusList_ = std::make_unique<StatusListView>(*lstStatus);
     responseBox_ = std::make_unique<ResponseTextBox>(*txtResponse);
     consoleOutputs().lstStatus = statusList_.get();
     setResponseBox(responseBox_.get());

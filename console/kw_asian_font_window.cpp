@@ -7,10 +7,10 @@
 
 #include "console/asian_font_actions.h"
 #include "console/kw_printer_file.h"
-#include "console/status_widgets.h"
 #include "console/usb_mode_switch.h"
 #include "platform/qt/latin1_text.h"
-#include "portmgr/ui/placed_controls.h"
+#include "widgets/placed_controls.h"
+#include "widgets/status_list_view.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ frmKWAsianFont::frmKWAsianFont(KwPageServices services) : services_(std::move(se
     tmrAS.setInterval(kStartCheckMs);
     connect(&tmrAS, &QTimer::timeout, [this] { tmrAS_Timer(); });
 
-    statusList_ = std::make_unique<StatusListBox>(*lstASStatus);
+    statusList_ = std::make_unique<StatusListView>(*lstASStatus);
     Form_Load();
 }
 

@@ -13,8 +13,8 @@
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
 #include "portmgr/port_line.h"
-#include "portmgr/ui/placed_controls.h"
 #include "script/console_line_writer.h"
+#include "widgets/placed_controls.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "console/console_procedures.h"
 #include "console/kw_printer_actions.h"
 #include "console/kw_printer_file.h"
-#include "console/status_widgets.h"
 #include "console/usb_mode_switch.h"
 #include "platform/qt/latin1_text.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_table.h"
-#include "portmgr/ui/placed_controls.h"
+#include "widgets/placed_controls.h"
+#include "widgets/status_list_view.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ frmKW::frmKW(KwPageServices services) : services_(std::move(services)) {
     tmrKWtxt.setInterval(kStartCheckMs);
     connect(&tmrKWtxt, &QTimer::timeout, [this] { tmrKWtxt_Timer(); });
 
-    statusList_ = std::make_unique<StatusListBox>(*lstKWStatus);
+    statusList_ = std::make_unique<StatusListView>(*lstKWStatus);
     Form_Load();
 }
 

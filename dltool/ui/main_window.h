@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "dltool/dl_windows.h"
-#include "dltool/ui/status_list_view.h"
+#include "widgets/status_list_view.h"
 
 class DirListBox;
 class DriveListBox;

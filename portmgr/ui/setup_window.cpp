@@ -6,9 +6,9 @@
 #include <QSignalBlocker>
 
 #include "platform/qt/latin1_text.h"
-#include "portmgr/ui/placed_controls.h"
 #include "portmgr/ui/serial_settings_dialog.h"
 #include "portmgr/ui/tcp_address_dialog.h"
+#include "widgets/placed_controls.h"
 
 
 frmSetup::frmSetup(QWidget* parent) : QDialog(parent), editor_(*this) {

@@ -1,4 +1,4 @@
-#include "dltool/ui/status_list_view.h"
+#include "widgets/status_list_view.h"
 
 #include <QListWidget>
 
