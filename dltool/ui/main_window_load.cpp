@@ -41,8 +41,7 @@ bool fileExists(const std::string& storedPath) {
 
 } // namespace
 
-void frmMain::Form_Load() {
-    prepareControls();
+bool frmMain::loadForm(const std::function<void()>& configurePorts) {
     std::string stage;
     try {
         stage = "Reading Configuration file(s) Error";
@@ -54,13 +53,20 @@ void frmMain::Form_Load() {
         stage = "Loading Setup Form Error";
         setup().Form_Load();
         stage = "Configuring Ports Error";
-        setup().ConfigurePorts();
+        configurePorts();
         show();
+        return true;
     } catch (...) {
         Display(trappedErrorLine("", ": "));
         Display(stage);
-        return;
+        return false;
     }
+}
+
+void frmMain::Form_Load() {
+    prepareControls();
+    if (!loadForm([this] { setup().ConfigurePorts(); }))
+        return;
     if (!ManualMode) {
         DelayCommand("02");
         runAutomaticMode();

@@ -85,16 +85,20 @@ void startSend() {
 
 } // namespace
 
-void frmMain::btnSend_Click() {
-    if (txtFrom->text().isEmpty()) {
-        Display("Please Select 'From' File or Function");
-        return;
+bool frmMain::readyToSend(const QLineEdit& from, const char* emptyLine) {
+    if (from.text().isEmpty()) {
+        Display(emptyLine);
+        return false;
     }
     if (lblPort->text().isEmpty()) {
         Display("Please Select Port");
-        return;
+        return false;
     }
-    if (RefuseWhileBusy())
+    return !RefuseWhileBusy();
+}
+
+void frmMain::btnSend_Click() {
+    if (!readyToSend(*txtFrom, "Please Select 'From' File or Function"))
         return;
     const ActiveRun run;
     std::string stage = "Initialize Communication Error";
@@ -143,31 +147,28 @@ void frmMain::btnSend_Click() {
     PortBusy = false;
 }
 
-void frmMain::btnSendInput_Click() {
-    if (txtFromInput->text().isEmpty()) {
-        Display("Please Input Data to Send");
-        return;
-    }
-    if (lblPort->text().isEmpty()) {
-        Display("Please Select Port");
-        return;
-    }
-    if (RefuseWhileBusy())
+void frmMain::sendInput(const std::function<void(const std::string&)>& send) {
+    if (!readyToSend(*txtFromInput, "Please Input Data to Send"))
         return;
     const ActiveRun run;
     try {
         startSend();
-        const std::string data = latin1Bytes(txtFromInput->text());
+        send(latin1Bytes(txtFromInput->text()));
+    } catch (...) {
+        MsgBox(trappedErrorLine("Cmd Err ", ": "));
+    }
+    PortBusy = false;
+}
+
+void frmMain::btnSendInput_Click() {
+    sendInput([this](const std::string& data) {
         if (const int32_t count = countIn(*txtKInCount); count != 0)
             toolProcedures().WaitForResponse(data, count, false);
         else if (platform::upperAscii(data) == "1D FF")
             ResetPrinter();
         else
             ProcessDataLine(data);
-    } catch (...) {
-        MsgBox(trappedErrorLine("Cmd Err ", ": "));
-    }
-    PortBusy = false;
+    });
 }
 
 void frmMain::btnCancel_Click() { Abort = true; }
