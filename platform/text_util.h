@@ -33,7 +33,8 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The value of a hex digit (0-9, A-F, a-f); -1 for any other byte.
+// The value of a hex digit (0-9, A-F, a-f); -1 for any other byte. (The simulated printer in
+// the tests keeps a digit rule of its own, to stay apart from the programs it checks.)
 inline int hexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
