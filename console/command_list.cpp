@@ -13,13 +13,6 @@ namespace {
 const char* const kSection = "Configure";
 const char* const kInvalidCount = "Invalid count in configuration file";
 
-bool takeField(int n, const std::string& line, std::string& field) {
-    if (!GetParameter(n, ',', false, line))
-        return false;
-    field = ParamResult;
-    return true;
-}
-
 } // namespace
 
 CommandList ReadCommandList(const std::string& file,
@@ -34,7 +27,7 @@ CommandList ReadCommandList(const std::string& file,
             return list;
         }
         std::string field;
-        if (!takeField(1, numConfig, field)) {
+        if (!takeCommaField(1, numConfig, field)) {
             show(kInvalidCount);
             return list;
         }
@@ -51,11 +44,11 @@ CommandList ReadCommandList(const std::string& file,
             }
             std::string description;
             CommandRecord record;
-            if (!takeField(1, line, description)) {
+            if (!takeCommaField(1, line, description)) {
                 show("Invalid parameter in configuration List File");
                 return list;
             }
-            const bool complete = takeField(2, line, record.Command) && takeField(3, line, record.InCount);
+            const bool complete = takeCommaField(2, line, record.Command) && takeCommaField(3, line, record.InCount);
             list.Descriptions.push_back(std::move(description));
             list.CommandTable.push_back(std::move(record));
             if (!complete) {

@@ -1,5 +1,6 @@
 #include "console/command_list_editor.h"
 
+#include "console/count_field.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
 #include "platform/runtime_error.h"
@@ -39,7 +40,7 @@ void CommandListEditor::DisplayConfigurationList() {
             showStatus_(kFileError);
             return;
         }
-        const std::optional<int> n = storedNumber(ParamResult);
+        const std::optional<int> n = leadingInt16(ParamResult);
         if (!n)
             throw platform::RuntimeError(platform::kOverflow);
         // The entries are numbered from 1: a negative count names no list.
@@ -87,7 +88,7 @@ bool CommandListEditor::entryAccepted(const CommandListEntry& typed) {
 
 std::optional<int> CommandListEditor::storedCount(const platform::ProfileIni& ini) {
     const std::string value = ini.getString(kCommandListSection, kCommandCountKey, kMissingValue);
-    const std::optional<int> count = storedValueMissing(value) ? std::nullopt : storedNumber(value);
+    const std::optional<int> count = storedValueMissing(value) ? std::nullopt : leadingInt16(value);
     if (!count || *count < 0) {
         showStatus_(kFileError);
         return std::nullopt;

@@ -2,10 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 #include "platform/profile_ini.h"
-#include "script/number_text.h"
 #include "script/parameter_splitter.h"
 
 namespace {
@@ -36,14 +34,6 @@ std::string commandEntryValue(const CommandListEntry& entry) {
 
 bool storedValueMissing(const std::string& value) {
     return value.empty() || value.size() == std::char_traits<char>::length(kMissingValue);
-}
-
-std::optional<int> storedNumber(const std::string& text) {
-    const std::optional<int32_t> value = roundToInt32(leadingNumber(text));
-    if (!value || *value < std::numeric_limits<int16_t>::min() ||
-        *value > std::numeric_limits<int16_t>::max())
-        return std::nullopt;
-    return *value;
 }
 
 bool entryReadsBack(const CommandListEntry& entry) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 #include <string>
 
 // Command-list files: ini files of stored printer commands, shown in the console's command frame
@@ -41,9 +40,6 @@ std::string commandEntryValue(const CommandListEntry& entry);
 // (the length of the default, so any four-character value counts as missing too).
 bool storedValueMissing(const std::string& value);
 
-// The number a stored count stands for: the number its text starts with (0 when it starts with
-// none), rounded to a whole number, halves to even. Nothing outside the 16-bit range.
-std::optional<int> storedNumber(const std::string& text);
 
 // Whether an entry written with commandEntryValue comes back with the same three fields: a comma
 // or quote mark that would split a field differently, or an entry longer than the ini buffer

@@ -9,36 +9,9 @@
 #include "console/console_procedures.h"
 #include "console/console_window.h"
 #include "console/startup_window.h"
+#include "platform/qt/latin1_text.h"
 #include "script/engine_pass.h"
-
-namespace {
-
-QString latin1(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string bytes(const QString& text) { return text.toLatin1().toStdString(); }
-
-template <typename Widget, typename... Args>
-Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QPushButton>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-QLabel* label(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QLabel>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-QGroupBox* frame(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QGroupBox>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-} // namespace
+#include "widgets/placed_controls.h"
 
 frmConfigMaint::frmConfigMaint(const std::string& file, QWidget* parent)
     : QDialog(parent), editor_(file, [this](const std::string& text) { ShowStatus(text); }) {
@@ -107,7 +80,7 @@ void frmConfigMaint::ShowStatus(const std::string& text) {
 }
 
 CommandListEntry frmConfigMaint::typedEntry() const {
-    return {bytes(txtDescription->text()), bytes(txtCommand->text()), bytes(txtInCount->text())};
+    return {latin1Bytes(txtDescription->text()), latin1Bytes(txtCommand->text()), latin1Bytes(txtInCount->text())};
 }
 
 void frmConfigMaint::lstConfigCmds_Click() {

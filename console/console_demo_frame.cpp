@@ -5,10 +5,10 @@
 
 #include "console/console_window.h"
 #include "console/demo_file.h"
-#include "console/latin1_text.h"
 #include "console/path_text.h"
 #include "console/twips.h"
 #include "platform/paths.h"
+#include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
 #include "script/console_line_writer.h"
 #include "script/file_procedures.h"

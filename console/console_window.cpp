@@ -19,7 +19,6 @@
 #include "console/kw_asian_font_window.h"
 #include "console/kw_printer_file.h"
 #include "console/kw_window.h"
-#include "console/latin1_text.h"
 #include "console/main_form_console.h"
 #include "console/path_text.h"
 #include "console/startup_window.h"
@@ -29,6 +28,7 @@
 #include "imaging/ui/picture_box.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
+#include "platform/qt/latin1_text.h"
 #include "platform/text_util.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_manager.h"
@@ -40,29 +40,7 @@
 #include "script/port_state.h"
 #include "script/response_box.h"
 #include "script/trapped_line.h"
-
-namespace {
-
-template <typename Widget, typename... Args>
-Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QPushButton>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-QLabel* label(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QLabel>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-QGroupBox* frame(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QGroupBox>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-} // namespace
+#include "widgets/placed_controls.h"
 
 ViewFrame::ViewFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
 
@@ -173,7 +151,7 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
     connect(filSelect, &QListWidget::itemClicked, [this] { filSelect_Click(); });
     connect(filSelect, &QListWidget::itemDoubleClicked, [this] { filSelect_DblClick(); });
 
-    statusList_ = std::make_unique<StatusListBox>(*lstStatus);
+    statusList_ = std::make_unique<StatusListView>(*lstStatus);
     responseBox_ = std::make_unique<ResponseTextBox>(*txtResponse);
     consoleOutputs().lstStatus = statusList_.get();
     setResponseBox(responseBox_.get());

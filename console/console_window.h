@@ -19,6 +19,7 @@
 #include "console/status_widgets.h"
 #include "imaging/ui/console_picture.h"
 #include "script/script_windows.h"
+#include "widgets/status_list_view.h"
 
 class DirectoryList;
 class DriveList;
@@ -228,7 +229,7 @@ private:
     void storeBrowsePath(const QString& path);
 
     std::function<void(int)> endProcess_;
-    std::unique_ptr<StatusListBox> statusList_;
+    std::unique_ptr<StatusListView> statusList_;
     std::unique_ptr<ResponseTextBox> responseBox_;
     std::unique_ptr<MainFormConsole> kwConsole_;
     std::unique_ptr<frmKW> kwForm_;

@@ -21,14 +21,21 @@ bool startsWithNumber(const std::string& field) {
 
 } // namespace
 
+std::optional<int16_t> leadingInt16(const std::string& text) {
+    const std::optional<int32_t> value = roundToInt32(leadingNumber(text));
+    if (!value || *value < std::numeric_limits<int16_t>::min() ||
+        *value > std::numeric_limits<int16_t>::max())
+        return std::nullopt;
+    return static_cast<int16_t>(*value);
+}
+
 std::optional<int16_t> CountValue(const std::string& field) {
     if (!startsWithNumber(field))
         return std::nullopt;
-    const std::optional<int32_t> value = roundToInt32(leadingNumber(field));
-    if (!value || *value < std::numeric_limits<int16_t>::min() ||
-        *value > std::numeric_limits<int16_t>::max())
+    const std::optional<int16_t> value = leadingInt16(field);
+    if (!value)
         throw platform::RuntimeError(platform::kOverflow);
-    return static_cast<int16_t>(*value);
+    return value;
 }
 
 int16_t CountValueOrZero(const std::string& field) { return CountValue(field).value_or(0); }

@@ -13,12 +13,6 @@ const char* const kErrorHeading = "frmMain, Receipt Demo Error: ";
 const char* const kInvalidFile = "Invalid Demo configuration file";
 const char* const kInvalidLine = "Invalid line in Demo configuration file";
 
-std::optional<std::string> field(int n, const std::string& line) {
-    if (!GetParameter(n, ',', false, line))
-        return std::nullopt;
-    return ParamResult;
-}
-
 } // namespace
 
 DemoFileReader::DemoFileReader(const std::string& file) : ini_(platform::Paths::toHost(file)) {}
@@ -34,14 +28,14 @@ std::optional<std::string> DemoFileReader::read(const std::string& section,
 DemoControl DemoFileReader::takeControl(const std::string& line, const char* captionFault,
                                         const char* leftFault, const char* topFault) const {
     DemoControl control;
-    control.Caption = field(1, line);
+    control.Caption = commaField(1, line);
     if (!control.Caption)
         DisplayLine(captionFault);
-    if (const std::optional<std::string> left = field(2, line))
+    if (const std::optional<std::string> left = commaField(2, line))
         control.Left = leadingNumber(*left);
     else
         DisplayLine(leftFault);
-    if (const std::optional<std::string> top = field(3, line))
+    if (const std::optional<std::string> top = commaField(3, line))
         control.Top = leadingNumber(*top);
     else
         DisplayLine(topFault);
@@ -70,12 +64,12 @@ DemoPanel DemoFileReader::ReceiptDemo() {
 
 bool DemoFileReader::ProcessSubSection(const std::string& headings) {
     try {
-        const std::optional<std::string> count = field(1, headings);
+        const std::optional<std::string> count = commaField(1, headings);
         if (!count)
             return false;
         const int h = CountValueOrZero(*count);
         for (int i = 1; i <= h; ++i) {
-            const std::optional<std::string> key = field(i + 1, headings);
+            const std::optional<std::string> key = commaField(i + 1, headings);
             if (!key)
                 continue;
             const std::optional<std::string> line = read(DemoSection, *key);
@@ -86,7 +80,7 @@ bool DemoFileReader::ProcessSubSection(const std::string& headings) {
             panel_.Headings.push_back(takeControl(*line, "Invalid heading in configuration file",
                                                   "Invalid heading left position in configuration file",
                                                   "Invalid heading top position in configuration file"));
-            const std::optional<std::string> keyId = field(4, *line);
+            const std::optional<std::string> keyId = commaField(4, *line);
             if (!keyId)
                 DisplayLine("Invalid KeyID in configuration file");
             const std::optional<std::string> keys = read(DemoSection, keyId.value_or(""));
@@ -106,12 +100,12 @@ bool DemoFileReader::ProcessSubSection(const std::string& headings) {
 
 bool DemoFileReader::ProcessFcnKeys(const std::string& section, const std::string& keys) {
     try {
-        const std::optional<std::string> count = field(1, keys);
+        const std::optional<std::string> count = commaField(1, keys);
         if (!count)
             return false;
         const int k = CountValueOrZero(*count);
         for (int i = 1; i <= k; ++i) {
-            const std::optional<std::string> key = field(i + 1, keys);
+            const std::optional<std::string> key = commaField(i + 1, keys);
             const std::optional<std::string> line =
                 key ? read(section, *key) : std::optional<std::string>();
             if (!line) {
@@ -121,7 +115,7 @@ bool DemoFileReader::ProcessFcnKeys(const std::string& section, const std::strin
             panel_.Keys.push_back(takeControl(*line, "Invalid button caption in configuration file",
                                               "Invalid button left position in configuration file",
                                               "Invalid button top position in configuration file"));
-            const std::optional<std::string> script = field(4, *line);
+            const std::optional<std::string> script = commaField(4, *line);
             if (!script)
                 DisplayLine("Invalid Demo script file in configuration file");
             panel_.DemoScripts.push_back(script.value_or(""));

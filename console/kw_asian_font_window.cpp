@@ -7,54 +7,44 @@
 
 #include "console/asian_font_actions.h"
 #include "console/kw_printer_file.h"
-#include "console/status_widgets.h"
 #include "console/usb_mode_switch.h"
-#include "platform/runtime_error.h"
+#include "platform/qt/latin1_text.h"
+#include "widgets/placed_controls.h"
+#include "widgets/status_list_view.h"
 
 namespace {
 
 constexpr int kStartCheckMs = 500;
 
-template <typename Widget, typename... Args>
-Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-QString text(const char* caption) { return QString::fromLatin1(caption); }
-
 } // namespace
 
 frmKWAsianFont::frmKWAsianFont(KwPageServices services) : services_(std::move(services)) {
-    setWindowTitle(text("Asian Font Control"));
+    setWindowTitle(latin1("Asian Font Control"));
     setFixedSize(660, 560);
 
-    lblASTitle = place<QLabel>(this, 20, 8, 400, 32, text("KW Asian Font Downloader"));
-    QFont titleFont = lblASTitle->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    titleFont.setBold(true);
-    lblASTitle->setFont(titleFont);
-    lblVersionAS = place<QLabel>(this, 20, 42, 240, 20, text("Version"));
-    imgAS = place<QLabel>(this, 430, 8, 210, 84);
+    const kwpage::Header header =
+        kwpage::placeHeader(*this, "KW Asian Font Downloader", 400, 430, 210);
+    lblASTitle = header.title;
+    lblVersionAS = header.version;
+    imgAS = header.logo;
 
-    cmdASAllocation = place<QPushButton>(this, 20, 100, 220, 30, text("Allocate Memory for Fonts"));
-    cmdASDLoadChinese = place<QPushButton>(this, 20, 138, 220, 30, text("Download Chinese"));
-    cmdDLoadKanji = place<QPushButton>(this, 20, 176, 220, 30, text("Download Kanji"));
-    cmdDLoadKorean = place<QPushButton>(this, 20, 214, 220, 30, text("Download Korean"));
-    cmdASSamplePrint = place<QPushButton>(this, 20, 252, 220, 30, text("Print Sample/Diagnostics"));
+    cmdASAllocation = place<QPushButton>(this, 20, 100, 220, 30, latin1("Allocate Memory for Fonts"));
+    cmdASDLoadChinese = place<QPushButton>(this, 20, 138, 220, 30, latin1("Download Chinese"));
+    cmdDLoadKanji = place<QPushButton>(this, 20, 176, 220, 30, latin1("Download Kanji"));
+    cmdDLoadKorean = place<QPushButton>(this, 20, 214, 220, 30, latin1("Download Korean"));
+    cmdASSamplePrint = place<QPushButton>(this, 20, 252, 220, 30, latin1("Print Sample/Diagnostics"));
 
-    lblASProgram = place<QLabel>(this, 270, 100, 170, 20, text("Set Program USB Mode"));
-    cmdASPrgNative = place<QPushButton>(this, 270, 124, 170, 30, text("Set Native Mode"));
-    cmdASPrgPtrClass = place<QPushButton>(this, 270, 162, 170, 30, text("Set Printer Class"));
-    lblASPtrMode = place<QLabel>(this, 460, 100, 170, 20, text("Set Printer USB Mode"));
-    cmdASPtrNative = place<QPushButton>(this, 460, 124, 170, 30, text("Set Native Mode"));
-    cmdASSetPtrPtrClass = place<QPushButton>(this, 460, 162, 170, 30, text("Set Printer Class"));
-    Label1 = place<QLabel>(this, 270, 214, 360, 20, text("Label1"));
+    lblASProgram = place<QLabel>(this, 270, 100, 170, 20, latin1("Set Program USB Mode"));
+    cmdASPrgNative = place<QPushButton>(this, 270, 124, 170, 30, latin1("Set Native Mode"));
+    cmdASPrgPtrClass = place<QPushButton>(this, 270, 162, 170, 30, latin1("Set Printer Class"));
+    lblASPtrMode = place<QLabel>(this, 460, 100, 170, 20, latin1("Set Printer USB Mode"));
+    cmdASPtrNative = place<QPushButton>(this, 460, 124, 170, 30, latin1("Set Native Mode"));
+    cmdASSetPtrPtrClass = place<QPushButton>(this, 460, 162, 170, 30, latin1("Set Printer Class"));
+    Label1 = place<QLabel>(this, 270, 214, 360, 20, latin1("Label1"));
 
     lstASStatus = place<QListWidget>(this, 20, 296, 500, 252);
-    cmdASClearStatus = place<QPushButton>(this, 536, 296, 104, 30, text("Clear Status"));
-    cmdASExit = place<QPushButton>(this, 536, 518, 104, 30, text("Exit"));
+    cmdASClearStatus = place<QPushButton>(this, 536, 296, 104, 30, latin1("Clear Status"));
+    cmdASExit = place<QPushButton>(this, 536, 518, 104, 30, latin1("Exit"));
 
     connect(cmdASAllocation, &QPushButton::clicked, [this] { cmdASAllocation_Click(); });
     connect(cmdASDLoadChinese, &QPushButton::clicked, [this] { cmdASDLoadChinese_Click(); });
@@ -70,7 +60,7 @@ frmKWAsianFont::frmKWAsianFont(KwPageServices services) : services_(std::move(se
     tmrAS.setInterval(kStartCheckMs);
     connect(&tmrAS, &QTimer::timeout, [this] { tmrAS_Timer(); });
 
-    statusList_ = std::make_unique<StatusListBox>(*lstASStatus);
+    statusList_ = std::make_unique<StatusListView>(*lstASStatus);
     Form_Load();
 }
 
@@ -82,17 +72,11 @@ PageLine frmKWAsianFont::pageLine() {
 
 void frmKWAsianFont::Form_Load() {
     tmrAS.start();
-    try {
-        lblVersionAS->setText(kwpage::versionText());
-        // USBFRAME is read as on the KW page; this page has no frame for it to hide.
-        const KwPageSettings settings = ReadKwPageSettings(kKwAsPrinterSection, pageLine());
-        UsbPromptOn = settings.usbPromptOn;
-        if (settings.logo)
-            kwpage::loadLogo(*imgAS, *settings.logo);
-    } catch (...) {
-        if (services_.messageBox)
-            services_.messageBox(platform::trappedErrorText("frmMain, Form Load: "));
-    }
+    // USBFRAME is read as on the KW page; this page has no frame for it to hide.
+    kwpage::formLoad(
+        *lblVersionAS,
+        [this] { kwpage::applySettings(kKwAsPrinterSection, pageLine(), *imgAS, UsbPromptOn); },
+        services_.messageBox);
 }
 
 void frmKWAsianFont::DisplayASLine(const std::string& line) {

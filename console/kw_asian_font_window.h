@@ -11,7 +11,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
-class StatusListBox;
+class StatusListView;
 
 // The KW Asian-font page: buttons that run the scripts SuPrinters.ini names for allocating font
 // memory, downloading the Chinese, Kanji and Korean fonts and printing a sample, and the USB mode
@@ -77,5 +77,5 @@ private:
     PageLine pageLine();
 
     KwPageServices services_;
-    std::unique_ptr<StatusListBox> statusList_;
+    std::unique_ptr<StatusListView> statusList_;
 };

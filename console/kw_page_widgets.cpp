@@ -14,6 +14,7 @@
 #include "platform/runtime_error.h"
 #include "portmgr/port_line.h"
 #include "script/console_line_writer.h"
+#include "widgets/placed_controls.h"
 
 namespace {
 
@@ -29,11 +30,43 @@ int boxPixels(double twips) {
 
 namespace kwpage {
 
+Header placeHeader(QWidget& page, const char* title, int titleWidth, int logoX, int logoWidth) {
+    Header header;
+    header.title = label(&page, title, 20, 8, titleWidth, 32);
+    QFont titleFont = header.title->font();
+    titleFont.setPointSize(titleFont.pointSize() + 6);
+    titleFont.setBold(true);
+    header.title->setFont(titleFont);
+    header.version = label(&page, "Version", 20, 42, 240, 20);
+    header.logo = place<QLabel>(&page, logoX, 8, logoWidth, 84);
+    return header;
+}
+
 QString versionText() {
     return QStringLiteral("Version  %1.%2.%3")
         .arg(PELCOR_VERSION_MAJOR)
         .arg(PELCOR_VERSION_MINOR)
         .arg(PELCOR_VERSION_REVISION);
+}
+
+void formLoad(QLabel& version, const std::function<void()>& load,
+              const std::function<void(const std::string&)>& messageBox) {
+    try {
+        version.setText(versionText());
+        load();
+    } catch (...) {
+        if (messageBox)
+            messageBox(platform::trappedErrorText("frmMain, Form Load: "));
+    }
+}
+
+KwPageSettings applySettings(const std::string& section, const PageLine& show, QLabel& logo,
+                             bool& usbPromptOn) {
+    const KwPageSettings settings = ReadKwPageSettings(section, show);
+    usbPromptOn = settings.usbPromptOn;
+    if (settings.logo)
+        loadLogo(logo, *settings.logo);
+    return settings;
 }
 
 void addLine(StatusList& list, const std::string& line,

@@ -10,67 +10,55 @@
 #include "console/console_procedures.h"
 #include "console/kw_printer_actions.h"
 #include "console/kw_printer_file.h"
-#include "console/latin1_text.h"
-#include "console/status_widgets.h"
 #include "console/usb_mode_switch.h"
-#include "platform/runtime_error.h"
+#include "platform/qt/latin1_text.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_table.h"
+#include "widgets/placed_controls.h"
+#include "widgets/status_list_view.h"
 
 namespace {
 
 constexpr int kStartCheckMs = 1000;
 
-template <typename Widget, typename... Args>
-Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-QString text(const char* caption) { return QString::fromLatin1(caption); }
-
 } // namespace
 
 frmKW::frmKW(KwPageServices services) : services_(std::move(services)) {
-    setWindowTitle(text("KW Print Utility"));
+    setWindowTitle(latin1("KW Print Utility"));
     setFixedSize(720, 610);
 
-    Label1 = place<QLabel>(this, 20, 8, 420, 32, text("KW Printer Utility"));
-    QFont titleFont = Label1->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    titleFont.setBold(true);
-    Label1->setFont(titleFont);
-    lblVersionKW = place<QLabel>(this, 20, 42, 240, 20, text("Version"));
-    imgKW = place<QLabel>(this, 480, 8, 220, 84);
+    const kwpage::Header header = kwpage::placeHeader(*this, "KW Printer Utility", 420, 480, 220);
+    Label1 = header.title;
+    lblVersionKW = header.version;
+    imgKW = header.logo;
 
     lblKWConfiguration =
-        place<QLabel>(this, 20, 80, 340, 20, text("Send Selected Configuration Command"));
+        place<QLabel>(this, 20, 80, 340, 20, latin1("Send Selected Configuration Command"));
     lstKWConfiguration = place<QListWidget>(this, 20, 102, 340, 150);
-    cmdConfiguration = place<QPushButton>(this, 20, 258, 110, 30, text("Send"));
+    cmdConfiguration = place<QPushButton>(this, 20, 258, 110, 30, latin1("Send"));
     cmdKWFirmwareVersion =
-        place<QPushButton>(this, 380, 120, 220, 30, text("Display Firmware Version"));
-    cmdKWReset = place<QPushButton>(this, 380, 158, 220, 30, text("Reset Printer"));
-    cmdKWDLoad = place<QPushButton>(this, 380, 196, 220, 30, text("Download Firmware"));
+        place<QPushButton>(this, 380, 120, 220, 30, latin1("Display Firmware Version"));
+    cmdKWReset = place<QPushButton>(this, 380, 158, 220, 30, latin1("Reset Printer"));
+    cmdKWDLoad = place<QPushButton>(this, 380, 196, 220, 30, latin1("Download Firmware"));
 
     LblKwUSBPrntCon =
-        place<QLabel>(this, 20, 300, 340, 20, text("Use to configure printer for selected USB type"));
-    fraKWSetUSB = place<QGroupBox>(this, 20, 322, 340, 90, text("USB Printer Control"));
-    optKWNativeUSB = place<QRadioButton>(fraKWSetUSB, 12, 26, 150, 24, text("KW Native"));
-    optKWUSBPrinterClass = place<QRadioButton>(fraKWSetUSB, 12, 54, 150, 24, text("Printer Class"));
+        place<QLabel>(this, 20, 300, 340, 20, latin1("Use to configure printer for selected USB type"));
+    fraKWSetUSB = place<QGroupBox>(this, 20, 322, 340, 90, latin1("USB Printer Control"));
+    optKWNativeUSB = place<QRadioButton>(fraKWSetUSB, 12, 26, 150, 24, latin1("KW Native"));
+    optKWUSBPrinterClass = place<QRadioButton>(fraKWSetUSB, 12, 54, 150, 24, latin1("Printer Class"));
     optKWNativeUSB->setChecked(true);
-    cmdKWSetUSB = place<QPushButton>(fraKWSetUSB, 170, 36, 158, 30, text("Set USB In Printer"));
+    cmdKWSetUSB = place<QPushButton>(fraKWSetUSB, 170, 36, 158, 30, latin1("Set USB In Printer"));
 
     LblUSBprogCon =
-        place<QLabel>(this, 380, 300, 330, 20, text("Use to configure program for selected USB type."));
-    FrameKwUSBSet = place<QGroupBox>(this, 380, 322, 320, 90, text("USB Program Control"));
-    CmdKwSetNative = place<QPushButton>(FrameKwUSBSet, 12, 36, 142, 30, text("KW Native"));
-    CmdKwSetPClass = place<QPushButton>(FrameKwUSBSet, 166, 36, 142, 30, text("Printer Class"));
+        place<QLabel>(this, 380, 300, 330, 20, latin1("Use to configure program for selected USB type."));
+    FrameKwUSBSet = place<QGroupBox>(this, 380, 322, 320, 90, latin1("USB Program Control"));
+    CmdKwSetNative = place<QPushButton>(FrameKwUSBSet, 12, 36, 142, 30, latin1("KW Native"));
+    CmdKwSetPClass = place<QPushButton>(FrameKwUSBSet, 166, 36, 142, 30, latin1("Printer Class"));
 
-    lblKWStatus = place<QLabel>(this, 20, 420, 100, 20, text("Status:"));
+    lblKWStatus = place<QLabel>(this, 20, 420, 100, 20, latin1("Status:"));
     lstKWStatus = place<QListWidget>(this, 20, 442, 560, 156);
-    cmdClearStatus = place<QPushButton>(this, 596, 442, 104, 30, text("Clear Status"));
-    cmdKWExit = place<QPushButton>(this, 596, 568, 104, 30, text("Exit"));
+    cmdClearStatus = place<QPushButton>(this, 596, 442, 104, 30, latin1("Clear Status"));
+    cmdKWExit = place<QPushButton>(this, 596, 568, 104, 30, latin1("Exit"));
 
     connect(cmdConfiguration, &QPushButton::clicked, [this] { cmdConfiguration_Click(); });
     connect(cmdKWFirmwareVersion, &QPushButton::clicked, [this] { cmdKWFirmwareVersion_Click(); });
@@ -84,7 +72,7 @@ frmKW::frmKW(KwPageServices services) : services_(std::move(services)) {
     tmrKWtxt.setInterval(kStartCheckMs);
     connect(&tmrKWtxt, &QTimer::timeout, [this] { tmrKWtxt_Timer(); });
 
-    statusList_ = std::make_unique<StatusListBox>(*lstKWStatus);
+    statusList_ = std::make_unique<StatusListView>(*lstKWStatus);
     Form_Load();
 }
 
@@ -96,23 +84,19 @@ PageLine frmKW::pageLine() {
 
 void frmKW::Form_Load() {
     tmrKWtxt.start();
-    try {
-        KwConsole& console = *services_.console;
-        const int port = console.SelectedPort();
-        lblVersionKW->setText(kwpage::versionText());
-        DisplayConfigurationList(ConfigListFile);
-        if (deviceKey(PortCfg(port)) == kPrinterClassUsbKey)
-            optKWUSBPrinterClass->setChecked(true);
-        const KwPageSettings settings = ReadKwPageSettings(kKwPrinterSection, pageLine());
-        if (settings.usbFrameHidden)
-            fraKWSetUSB->hide();
-        UsbPromptOn = settings.usbPromptOn;
-        if (settings.logo)
-            kwpage::loadLogo(*imgKW, *settings.logo);
-    } catch (...) {
-        if (services_.messageBox)
-            services_.messageBox(platform::trappedErrorText("frmMain, Form Load: "));
-    }
+    kwpage::formLoad(
+        *lblVersionKW,
+        [this] {
+            const int port = services_.console->SelectedPort();
+            DisplayConfigurationList(ConfigListFile);
+            if (deviceKey(PortCfg(port)) == kPrinterClassUsbKey)
+                optKWUSBPrinterClass->setChecked(true);
+            const KwPageSettings settings =
+                kwpage::applySettings(kKwPrinterSection, pageLine(), *imgKW, UsbPromptOn);
+            if (settings.usbFrameHidden)
+                fraKWSetUSB->hide();
+        },
+        services_.messageBox);
 }
 
 void frmKW::DisplayConfigurationList(const std::string& file) {

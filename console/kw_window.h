@@ -15,7 +15,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class StatusListBox;
+class StatusListView;
 
 // The KW page: the simplified front the printer utility shows for KW printers. It works through
 // the console on the port selected there: firmware download, stored configuration commands, the
@@ -84,5 +84,5 @@ private:
     PageLine pageLine();
 
     KwPageServices services_;
-    std::unique_ptr<StatusListBox> statusList_;
+    std::unique_ptr<StatusListView> statusList_;
 };

@@ -6,8 +6,8 @@
 #include <QPlainTextEdit>
 
 #include "console/console_window.h"
-#include "console/latin1_text.h"
 #include "console/path_text.h"
+#include "platform/qt/latin1_text.h"
 
 int MainFormConsole::PortListIndex() { return form_.PortListIndex(); }
 

@@ -17,23 +17,15 @@ const char* const kInvalidLine = "Invalid line in printer configuration file";
 // that default.
 bool present(const std::string& value) { return value.size() >= 4 && value != "NONE"; }
 
-// Field `n` of `line` into `field`; `toEnd` takes the rest of the line.
-bool takeField(int n, const std::string& line, std::string& field, bool toEnd = false) {
-    if (!GetParameter(n, ',', toEnd, line))
-        return false;
-    field = ParamResult;
-    return true;
-}
-
 // One sub-function; false (with its line shown) when it cannot be read.
 bool readEntry(const platform::ProfileIni& ini, const std::string& key,
                const std::string& printersFile, int index, const PictureLoader& loadPicture,
                PrinterEntry& entry) {
     const std::string value = ini.getString(kSection, key, "NONE");
     std::string picture;
-    if (!present(value) || !takeField(1, value, entry.Label) ||
-        !takeField(2, value, entry.FrameCaption) || !takeField(3, value, entry.Path) ||
-        !takeField(4, value, entry.FileType) || !takeField(5, value, picture, true)) {
+    if (!present(value) || !takeCommaField(1, value, entry.Label) ||
+        !takeCommaField(2, value, entry.FrameCaption) || !takeCommaField(3, value, entry.Path) ||
+        !takeCommaField(4, value, entry.FileType) || !takeCommaField(5, value, picture, true)) {
         DisplayLine(kInvalidLine);
         return false;
     }
@@ -61,7 +53,7 @@ void ProcessPrinter(PrinterPanelFile& panel, const std::string& name,
             return;
         }
         std::string field;
-        if (!takeField(1, line, field)) {
+        if (!takeCommaField(1, line, field)) {
             DisplayLine("Invalid Line in configuration file");
             return;
         }
@@ -70,7 +62,7 @@ void ProcessPrinter(PrinterPanelFile& panel, const std::string& name,
         std::vector<PrinterEntry> entries;
         for (int n = 2; n <= count + 1; ++n) {
             std::string key;
-            if (!takeField(n, line, key)) {
+            if (!takeCommaField(n, line, key)) {
                 DisplayLine("Invalid Line in configuration file");
                 return;
             }
@@ -109,14 +101,14 @@ PrinterPanelFile LoadPrintersFile(const std::string& file, const PictureLoader& 
             return panel;
         }
         std::string field;
-        if (!takeField(1, buttons, field)) {
+        if (!takeCommaField(1, buttons, field)) {
             DisplayLine("Invalid Configuration parameter");
             return panel;
         }
         const int count = CountValueOrZero(field);
         for (int n = 2; n <= count + 1; ++n) {
             std::string name;
-            if (!takeField(n, buttons, name)) {
+            if (!takeCommaField(n, buttons, name)) {
                 DisplayLine("Invalid printer name in printer file");
                 return panel;
             }

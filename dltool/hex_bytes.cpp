@@ -7,18 +7,9 @@
 #include "dltool/dl_globals.h"
 #include "dltool/trapped_error.h"
 #include "platform/dispatcher.h"
+#include "platform/text_util.h"
 
 namespace {
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < 32; }
 
@@ -32,7 +23,7 @@ HexTextFault pairValue(std::string_view pair, uint8_t& value) {
         return HexTextFault::NotHex;
     int result = 0;
     for (char c : pair) {
-        const int digit = hexDigitValue(c);
+        const int digit = platform::hexDigitValue(c);
         if (digit < 0)
             return HexTextFault::NotHex;
         result = result * 16 + digit;

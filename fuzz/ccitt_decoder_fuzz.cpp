@@ -6,34 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/dropped_lines.h"
+#include "fuzz/fuzz_support.h"
 #include "imaging/bitmap_headers.h"
 #include "imaging/ccitt_decoder.h"
 #include "platform/runtime_error.h"
 #include "script/console_line_writer.h"
-
-namespace {
-
-void check(bool holds) {
-    if (!holds)
-        __builtin_trap();
-}
-
-// Console lines are taken and dropped.
-class DroppedLines : public StatusList {
-public:
-    void AddItem(const std::string&) override { ++count_; }
-    int ListCount() const override { return count_; }
-    void SetListIndex(int) override {}
-    void RemoveItem(int) override { --count_; }
-    void Refresh() override {}
-    void Clear() override { count_ = 0; }
-    std::string List(int) const override { return std::string(); }
-
-private:
-    int count_ = 0;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static DroppedLines console;

@@ -6,16 +6,8 @@
 #include "dltool/command_parameters.h"
 #include "dltool/data_lines.h"
 #include "dltool/dl_globals.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/runtime_error.h"
-
-namespace {
-
-void check(bool holds) {
-    if (!holds)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);

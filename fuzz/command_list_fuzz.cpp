@@ -1,38 +1,18 @@
 // Fuzz target for command-list files: a whole file is loaded as the command-list editor loads it,
 // and when the load is complete a new entry is inserted in front of the first and deleted again.
 // A rewrite that goes ahead must keep every other entry as it was loaded.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "console/command_list_editor.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-void check(bool holds) {
-    if (!holds)
-        __builtin_trap();
-}
-
-// A file of our own that each input is written to, removed when the run ends.
-struct InputFile {
-    InputFile() {
-        char name[] = "/tmp/command_list_fuzz_XXXXXX";
-        const int fd = mkstemp(name);
-        check(fd >= 0);
-        close(fd);
-        path = name;
-    }
-    ~InputFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
-const std::string& inputFile() {
-    static const InputFile file;
-    return file.path;
+const InputFile& inputFile() {
+    static const InputFile file("command_list_fuzz");
+    return file;
 }
 
 const CommandListEntry kProbe{"Probe", "1B 40", "0"};
@@ -40,13 +20,10 @@ const CommandListEntry kProbe{"Probe", "1B 40", "0"};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(inputFile().c_str(), "wb");
-    check(file != nullptr);
-    check(std::fwrite(data, 1, size, file) == size);
-    std::fclose(file);
+    inputFile().write(std::string(reinterpret_cast<const char*>(data), size));
 
     std::vector<std::string> status;
-    CommandListEditor editor(inputFile(), [&](const std::string& line) { status.push_back(line); });
+    CommandListEditor editor(inputFile().path(), [&](const std::string& line) { status.push_back(line); });
     editor.DisplayConfigurationList();
     const std::vector<CommandListEntry> loaded = editor.entries();
     if (!status.empty() || loaded.empty())

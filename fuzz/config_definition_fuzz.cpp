@@ -7,13 +7,9 @@
 
 #include "console/readout/definition_language.h"
 #include "console/readout/readout_window.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void check(bool holds) {
-    if (!holds)
-        __builtin_trap();
-}
 
 class CheckingWindow : public ConfigReadOutWindow {
 public:

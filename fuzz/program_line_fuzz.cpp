@@ -1,13 +1,11 @@
 // Fuzz target for the program language: the input is a script of statement lines, read from a
 // file the way the interpreter reads it (so WHILE loops re-read it), with its first line also
 // standing as the printer's last answer for STAT and RESP. A budget of lines read ends loops.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/dropped_lines.h"
+#include "fuzz/fuzz_support.h"
 #include "script/console_line_writer.h"
 #include "script/file_table.h"
 #include "script/port_state.h"
@@ -18,35 +16,10 @@ namespace {
 constexpr int kPort = 1;
 constexpr int kLineBudget = 200;
 
-void check(bool holds) {
-    if (!holds)
-        __builtin_trap();
+const InputFile& scriptFile() {
+    static const InputFile file("program_line_fuzz");
+    return file;
 }
-
-const std::string& scriptPath() {
-    static const std::string path = [] {
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("program_line_fuzz_" + std::to_string(getpid()));
-        std::atexit([] { std::remove(scriptPath().c_str()); });
-        return file.string();
-    }();
-    return path;
-}
-
-// A console that only counts its lines.
-class DiscardingList : public StatusList {
-public:
-    void AddItem(const std::string&) override { ++count_; }
-    int ListCount() const override { return count_; }
-    void SetListIndex(int) override {}
-    void RemoveItem(int) override { --count_; }
-    void Refresh() override {}
-    void Clear() override { count_ = 0; }
-    std::string List(int) const override { return std::string(); }
-
-private:
-    int count_ = 0;
-};
 
 bool holdsWord(const std::string& line, const char* word) { return line.find(word) != std::string::npos; }
 
@@ -54,19 +27,16 @@ bool holdsWord(const std::string& line, const char* word) { return line.find(wor
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    if (std::FILE* out = std::fopen(scriptPath().c_str(), "wb")) {
-        std::fwrite(input.data(), 1, input.size(), out);
-        std::fclose(out);
-    }
+    scriptFile().write(input);
 
-    static DiscardingList console;
+    static DroppedLines console;
     consoleOutputs().lstStatus = &console;
     VarTable = {};
     PortRecord = {};
     PortWork = {};
     ScriptRecord& script = portRecord(kPort);
     script.RecvText = input.substr(0, input.find('\n'));
-    const int number = fileTable().open(scriptPath(), kTextInput);
+    const int number = fileTable().open(scriptFile().path(), kTextInput);
     script.ScriptFileNum = number;
 
     int statements = 0;

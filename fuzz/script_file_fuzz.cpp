@@ -7,13 +7,11 @@
 // left out, so that the fuzzer cannot write or remove files anywhere. A LOOP line runs its body
 // twice at most: nested loops of thousands of passes without port work would run on inside one
 // call, where neither budget is looked at.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/dropped_lines.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
 #include "script/console_line_writer.h"
@@ -27,19 +25,9 @@ constexpr int kCallBudget = 100;
 constexpr int kYieldBudget = 200;
 const std::string kBoundedLoop = "LOOP 2";
 
-void check(bool holds) {
-    if (!holds)
-        __builtin_trap();
-}
-
-const std::string& scriptPath() {
-    static const std::string path = [] {
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("script_file_fuzz_" + std::to_string(getpid()));
-        std::atexit([] { std::remove(scriptPath().c_str()); });
-        return file.string();
-    }();
-    return path;
+const InputFile& scriptFile() {
+    static const InputFile file("script_file_fuzz");
+    return file;
 }
 
 // A LOOP line that opens a loop (not LOOP NEXT), after the blanks the interpreter strips.
@@ -68,21 +56,6 @@ std::string withoutFileLines(const std::string& input) {
     return kept;
 }
 
-// A console that only counts its lines.
-class DiscardingList : public StatusList {
-public:
-    void AddItem(const std::string&) override { ++count_; }
-    int ListCount() const override { return count_; }
-    void SetListIndex(int) override {}
-    void RemoveItem(int) override { --count_; }
-    void Refresh() override {}
-    void Clear() override { count_ = 0; }
-    std::string List(int) const override { return std::string(); }
-
-private:
-    int count_ = 0;
-};
-
 // The main thread's queue, with a Cancel once the script has yielded too often.
 class CancellingDispatcher : public platform::QueueDispatcher {
 public:
@@ -106,12 +79,9 @@ void workDone(PortWorkEntry& work) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input =
         withoutFileLines(std::string(reinterpret_cast<const char*>(data), size));
-    if (std::FILE* out = std::fopen(scriptPath().c_str(), "wb")) {
-        std::fwrite(input.data(), 1, input.size(), out);
-        std::fclose(out);
-    }
+    scriptFile().write(input);
 
-    static DiscardingList console;
+    static DroppedLines console;
     consoleOutputs().lstStatus = &console;
     static CancellingDispatcher dispatcher;
     platform::setDispatcher(&dispatcher);
@@ -121,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PortWorkEntry& work = portWork(kPort);
     const ScriptRecord& script = portRecord(kPort);
 
-    RunScript(kPort, false, scriptPath());
+    RunScript(kPort, false, scriptFile().path());
     for (int call = 0; call < kCallBudget && work.ScriptActive; ++call) {
         for (int port = 1; port <= kMaxPorts; ++port)
             workDone(portWork(port));

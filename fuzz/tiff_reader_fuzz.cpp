@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/dropped_lines.h"
+#include "fuzz/fuzz_support.h"
 #include "imaging/bitmap_headers.h"
 #include "imaging/ccitt_decoder.h"
 #include "imaging/image_windows.h"
@@ -19,26 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void check(bool holds) {
-    if (!holds)
-        __builtin_trap();
-}
-
-// Console lines are taken and dropped.
-class DroppedLines : public StatusList {
-public:
-    void AddItem(const std::string&) override { ++count_; }
-    int ListCount() const override { return count_; }
-    void SetListIndex(int) override {}
-    void RemoveItem(int) override { --count_; }
-    void Refresh() override {}
-    void Clear() override { count_ = 0; }
-    std::string List(int) const override { return std::string(); }
-
-private:
-    int count_ = 0;
-};
 
 class QuietWindows : public ImageWindows {
 public:

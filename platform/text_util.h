@@ -33,6 +33,18 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The value of a hex digit (0-9, A-F, a-f); -1 for any other byte. (The simulated printer in
+// the tests keeps a digit rule of its own, to stay apart from the programs it checks.)
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // `text` without leading and trailing blanks and tabs.
 inline std::string_view trimBlanks(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");

@@ -13,10 +13,13 @@ std::optional<std::string> readIniValue(const platform::ProfileIni& ini, const s
                                         const std::string& key);
 
 // Field `n` (from 1) of a comma-separated value, leading blanks dropped; "" when missing.
+// Unlike a script's GetParameter, quotes do not hold commas and a leading comma opens an empty
+// first field: stored port lines are read this way.
 std::string iniField(const std::string& value, int n);
 
 // The leading number of `text` (0 when it has none), rounded to the nearest integer with halves
-// to even. Nothing when that does not fit in 16 bits.
+// to even. Nothing when that does not fit in 16 bits. Unlike the script's leadingNumber this
+// reading takes an exponent ("1E3"), as stored settings may hold one.
 std::optional<int16_t> iniNumber(const std::string& text);
 
 // The same number as a 32-bit value (a baud rate); nothing when it does not fit.

@@ -163,16 +163,16 @@ void PortSetupEditor::AddConfiguration(const std::string& description) {
             const std::string entry = entries_[static_cast<size_t>(i)];
             const std::string key = deviceKey(entry);
             if (sameDevice(entry, description)) {
-                // A device that is there already: its settings change.
-                if (portKind(description) == PortKind::Com) {
-                    if (UpdateCom(description, lastChars(entry, 2), i + 1))
-                        UpdateConfiguration(description, i + 1);
-                    else
-                        ShowStatus(PortErrText);
-                    return;
-                }
-                if (portKind(description) == PortKind::Tcp) {
-                    if (UpdateTcp(entry, lastChars(entry, 2), i + 1))
+                // A device that is there already: its settings change. A serial port takes
+                // them from the description; a TCP client is given the entry as it stands, as
+                // an open one keeps that address.
+                const PortKind kind = portKind(description);
+                if (kind == PortKind::Com || kind == PortKind::Tcp) {
+                    const std::string state = lastChars(entry, 2);
+                    const bool updated = kind == PortKind::Com
+                                             ? UpdateCom(description, state, i + 1)
+                                             : UpdateTcp(entry, state, i + 1);
+                    if (updated)
                         UpdateConfiguration(description, i + 1);
                     else
                         ShowStatus(PortErrText);
@@ -329,46 +329,30 @@ void PortSetupEditor::RemoveConfiguration() {
     }
 }
 
-void PortSetupEditor::SwitchOn() {
-    const BusyScope scope(*this);
-    if (!scope.entered() || selected_ < 0)
-        return;
-    try {
-        const int index = selected_;
-        const std::string entry = entries_[static_cast<size_t>(index)];
-        if (!lineIsOff(entry))
-            return;
-        const std::string line = entry.substr(0, entry.size() - 3) + "ON";
-        if (OpenPort(line, index + 1)) {
-            entries_[static_cast<size_t>(index)] = line;
-            select(index);
-        } else {
-            ShowStatus(PortErrText);
-        }
-    } catch (...) {
-        trapInto(*this, "frmSetup On Button Error ");
-    }
-}
+void PortSetupEditor::SwitchOn() { switchSelected(true); }
 
-void PortSetupEditor::SwitchOff() {
+void PortSetupEditor::SwitchOff() { switchSelected(false); }
+
+void PortSetupEditor::switchSelected(bool on) {
     const BusyScope scope(*this);
     if (!scope.entered() || selected_ < 0)
         return;
     try {
         const int index = selected_;
         const std::string entry = entries_[static_cast<size_t>(index)];
-        if (!lineIsOn(entry))
+        if (on ? !lineIsOff(entry) : !lineIsOn(entry))
             return;
-        const std::string line = entry.substr(0, entry.size() - 2) + "OFF";
-        if (ClosePort(line, index + 1)) {
+        const std::string line =
+            on ? entry.substr(0, entry.size() - 3) + "ON" : switchedOff(entry);
+        if (on ? OpenPort(line, index + 1) : ClosePort(line, index + 1)) {
             entries_[static_cast<size_t>(index)] = line;
             select(index);
         } else {
-            // The port is still open, and the user is told why.
+            // The port stays as it was, and the user is told why.
             ShowStatus(PortErrText);
         }
     } catch (...) {
-        trapInto(*this, "frmSetup Off Button Error ");
+        trapInto(*this, on ? "frmSetup On Button Error " : "frmSetup Off Button Error ");
     }
 }
 

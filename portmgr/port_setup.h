@@ -71,6 +71,8 @@ private:
 
     void select(int index);
     void insertEntry(int index, std::string line);
+    // SwitchOn (`on`) or SwitchOff.
+    void switchSelected(bool on);
     // Shows a setting dialog and, when it is confirmed, keeps its values and adds or changes the
     // device with them.
     void askSerialSettings(const std::string& name);

@@ -31,8 +31,6 @@ enum BootState : int16_t {
     kAbort = 6,
 };
 
-std::string portName(int port) { return "Port " + std::to_string(port); }
-
 // `count` bytes read one at a time; false, with FileErrText saying why, when one cannot be read.
 bool readHead(const DownloadRecord& record, int count, std::string& bytes) {
     bytes.clear();
@@ -156,11 +154,9 @@ bool BootDownload(int port, bool stop, const std::string& fileName) {
     try {
         ExpectedCount = 0;
         DownloadRecord& record = downloadRecord(BootDlRec, port);
-        if (!record.Active && !start(port, fileName, record))
-            return false;
-        if (stop)
-            record.State = kAbort;
-        return step(port, record);
+        return runDownload(
+            record, stop, kAbort, [&] { return start(port, fileName, record); },
+            [&] { return step(port, record); });
     } catch (...) {
         DisplayLine(downloadErrorLine("Internal Boot Error"));
         DisplayLine(downloadErrorLine(portName(port) + " File Error. "));

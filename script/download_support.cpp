@@ -4,6 +4,8 @@
 #include "script/file_table.h"
 #include "script/trapped_line.h"
 
+std::string portName(int port) { return "Port " + std::to_string(port); }
+
 std::string readFileBlock(int fileNumber, int64_t count) {
     std::string bytes;
     bytes.reserve(static_cast<size_t>(count > 0 ? count : 0));

@@ -4,7 +4,22 @@
 
 #include "script/download_record.h"
 
-// What the downloads share: reading their files, and ending a record.
+// What the downloads share: naming the port, running a call, reading their files, and ending a
+// record.
+
+// "Port " and the port's number, as the downloads' lines name a port.
+std::string portName(int port);
+
+// One call of a download: starts it with `start` when none runs on the record (false when it
+// cannot start), turns it to its abort state when `stop` is set and runs its steps with `step`.
+template <typename Start, typename Step>
+bool runDownload(DownloadRecord& record, bool stop, int16_t abortState, Start&& start, Step&& step) {
+    if (!record.Active && !start())
+        return false;
+    if (stop)
+        record.State = abortState;
+    return step();
+}
 
 // The next `count` bytes of an open binary file. A file that ends first raises run-time error 62
 // (Input past end of file), for the caller's error trap.

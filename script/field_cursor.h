@@ -6,7 +6,8 @@
 // so delimiters inside the quotes do not end it. One delimiter at the very start of the line is
 // skipped, and blanks between fields never make a field of their own, so a run of blanks
 // counts as one delimiter when the delimiter is a blank. Two other delimiters side by side
-// enclose an empty field.
+// enclose an empty field. (The port manager's iniField splits stored port lines without the
+// quote and leading-delimiter rules.)
 class FieldCursor {
 public:
     FieldCursor(std::string_view line, char delimiter);

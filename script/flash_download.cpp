@@ -44,8 +44,6 @@ enum FlashState : int16_t {
     kAbort = 8,
 };
 
-std::string portName(int port) { return "Port " + std::to_string(port); }
-
 // The sectors an image of `length` bytes is written as: every sector it reaches into. An image
 // of at most half a sector gives none.
 int64_t sectorsFor(int64_t length) {
@@ -200,6 +198,14 @@ bool step(int port, DownloadRecord& record) {
     return result;
 }
 
+// The state after a reply: `next` on an ACK; otherwise the port's `failure` line and the abort.
+int16_t ackedOrAbort(int port, int16_t reply, FlashState next, const char* failure) {
+    if (reply == kAck)
+        return next;
+    DisplayLine(portName(port) + " " + failure);
+    return kAbort;
+}
+
 } // namespace
 
 bool FlashDownload(int port, bool stop, const std::string& fileName) {
@@ -207,11 +213,9 @@ bool FlashDownload(int port, bool stop, const std::string& fileName) {
         ExpectedCount = 0;
         ReadStopMode = STOP_R_NUM;
         DownloadRecord& record = downloadRecord(FlashDlRec, port);
-        if (!record.Active && !start(port, fileName, record))
-            return false;
-        if (stop)
-            record.State = kAbort;
-        return step(port, record);
+        return runDownload(
+            record, stop, kAbort, [&] { return start(port, fileName, record); },
+            [&] { return step(port, record); });
     } catch (...) {
         DisplayLine(downloadErrorLine("Internal Flash Download Error"));
         WaitOutputBytes.clear();
@@ -239,28 +243,13 @@ void DownloadResponse(int port) {
             }
             break;
         case kErase:
-            if (reply == kAck) {
-                record.State = kSector;
-            } else {
-                DisplayLine(portName(port) + " Flash Erase Failed");
-                record.State = kAbort;
-            }
+            record.State = ackedOrAbort(port, reply, kSector, "Flash Erase Failed");
             break;
         case kSector:
-            if (reply == kAck) {
-                record.State = kBlockHeader;
-            } else {
-                DisplayLine(portName(port) + " Unknown Response to Erase Flash Command");
-                record.State = kAbort;
-            }
+            record.State = ackedOrAbort(port, reply, kBlockHeader, "Unknown Response to Erase Flash Command");
             break;
         case kBlockData:
-            if (reply == kAck) {
-                record.State = kBlockHeader;
-            } else {
-                DisplayLine(portName(port) + " Download sector response status error");
-                record.State = kAbort;
-            }
+            record.State = ackedOrAbort(port, reply, kBlockHeader, "Download sector response status error");
             break;
         default:
             break;

@@ -34,8 +34,6 @@ enum ImageState : int16_t {
     kAbort = 6,
 };
 
-std::string portName(int port) { return "Port " + std::to_string(port); }
-
 uint8_t bankOf(const std::string& name) {
     std::string ending = name.size() >= 3 ? name.substr(name.size() - 3) : name;
     std::transform(ending.begin(), ending.end(), ending.begin(),
@@ -156,11 +154,9 @@ bool ImagerBankDownload(int port, bool stop, const std::string& fileName) {
         ExpectedCount = 0;
         ReadStopMode = STOP_R_NUM;
         DownloadRecord& record = downloadRecord(ImageDlRec, port);
-        if (!record.Active && !start(port, fileName, record))
-            return false;
-        if (stop)
-            record.State = kAbort;
-        return step(port, record);
+        return runDownload(
+            record, stop, kAbort, [&] { return start(port, fileName, record); },
+            [&] { return step(port, record); });
     } catch (...) {
         DisplayLine(downloadErrorLine("Internal Imager Bank Download Error"));
         DisplayLine(downloadErrorLine(portName(port) + " File Error. "));

@@ -1,22 +1,13 @@
 #include "script/line_converters.h"
 
 #include "platform/runtime_error.h"
+#include "platform/text_util.h"
 #include "script/field_cursor.h"
 #include "script/procedure_error.h"
 
 namespace {
 
 constexpr std::string_view kNoLineFeed = "[NP]";
-
-int hexDigit(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
 
 bool onlyBlanksOrComment(std::string_view tail) {
     for (const char ch : tail) {
@@ -116,8 +107,8 @@ bool ProcessHexLine(const std::string& text) {
 
 int HexToChar(const std::string& text) {
     try {
-        const int low = text.empty() ? -1 : hexDigit(text.back());
-        const int high = text.size() == 2 ? hexDigit(text.front()) : 0;
+        const int low = text.empty() ? -1 : platform::hexDigitValue(text.back());
+        const int high = text.size() == 2 ? platform::hexDigitValue(text.front()) : 0;
         if (text.size() > 2 || low < 0 || high < 0) {
             ParseErrText = "Invalid hex character";
             return 0;

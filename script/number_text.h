@@ -11,7 +11,8 @@
 std::optional<int32_t> wholeNumber32(std::string_view text);
 
 // The number that `text` starts with, after leading blanks: optional sign, digits and a decimal
-// fraction, up to the first other character. 0 when it starts with no number.
+// fraction, up to the first other character. 0 when it starts with no number. No exponent: a
+// script's "1E3" is 1 (the port manager's iniNumber reads stored settings with one).
 double leadingNumber(std::string_view text);
 
 // `value` rounded to a whole number, halves to even; nothing outside the 32-bit range.

@@ -23,6 +23,12 @@ bool GetParameter(int n, char delimiter, bool toEnd, const std::string& line) {
     }
 }
 
+std::optional<std::string> commaField(int n, const std::string& line, bool toEnd) {
+    if (!GetParameter(n, ',', toEnd, line))
+        return std::nullopt;
+    return ParamResult;
+}
+
 bool StripLeadingSpaces(std::string& text) {
     try {
         const size_t first = text.find_first_not_of(' ');

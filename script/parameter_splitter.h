@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <utility>
 
 // Results of the text procedures (this file and line_converters.h). A successful call leaves its
 // field or bytes in ParamResult, which the caller copies before its next call; a failed call
@@ -11,6 +13,18 @@ extern std::string ParseErrText;
 // from the start of field n to its end. A missing field is no failure: ParamResult is then "".
 // Field rules: see FieldCursor.
 bool GetParameter(int n, char delimiter, bool toEnd, const std::string& line);
+
+// Field n of a comma-separated line as GetParameter takes it (a copy, ParamResult is not kept);
+// nothing when the line cannot be split.
+std::optional<std::string> commaField(int n, const std::string& line, bool toEnd = false);
+
+// The same into `field`, which is left alone when the line cannot be split.
+inline bool takeCommaField(int n, const std::string& line, std::string& field, bool toEnd = false) {
+    std::optional<std::string> value = commaField(n, line, toEnd);
+    if (value)
+        field = std::move(*value);
+    return value.has_value();
+}
 
 // Removes the leading blanks of `text`; a text of blanks only is left as it is. Tabs are kept.
 bool StripLeadingSpaces(std::string& text);

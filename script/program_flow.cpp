@@ -1,7 +1,7 @@
 #include "platform/dispatcher.h"
 #include "script/console_line_writer.h"
-#include "script/file_table.h"
 #include "script/program_statement.h"
+#include "script/script_rewind.h"
 
 namespace {
 
@@ -12,15 +12,6 @@ bool conditionHolds(ProgStatement& statement) {
     const ProgValue left = statement.operand(2);
     const ProgValue right = statement.operand(4);
     return CondTrue(statement.port(), left, statement.field(3), right);
-}
-
-// Reads the running script file again from its start, up to and including line LineNumber, so
-// that the interpreter's next line is the one after it.
-void rereadScriptTo(const ScriptRecord& record) {
-    FileTable& files = fileTable();
-    files.rewind(record.ScriptFileNum);
-    for (int32_t line = 0; line < record.LineNumber; ++line)
-        files.readLine(record.ScriptFileNum);
 }
 
 } // namespace
@@ -68,6 +59,6 @@ void runEndWhile(ProgStatement& statement) {
     if (record.LevelFlag.at(level))
         return;
     record.LineNumber = record.LevelStartLine.at(level) - 1;
-    rereadScriptTo(record);
+    RewindScript(record.ScriptFileNum, record.LineNumber);
     platform::dispatcher().pump();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/runtime_error.h"
+#include "platform/text_util.h"
 #include "script/console_line_writer.h"
 #include "script/parameter_splitter.h"
 #include "script/program_numbers.h"
@@ -116,13 +117,6 @@ const std::map<std::string, Runner>& statements() {
     return table;
 }
 
-std::string upperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 } // namespace
 
 bool ProcessProgLine(int port, const std::string& line) {
@@ -137,7 +131,7 @@ bool ProcessProgLine(int port, const std::string& line) {
             }
             fields[n] = ParamResult;
         }
-        const auto found = statements().find(upperCase(fields[0]));
+        const auto found = statements().find(platform::upperAscii(fields[0]));
         if (found == statements().end()) {
             ProgErrText = "unknown PROG Command";
             return false;

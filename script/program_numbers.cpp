@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/runtime_error.h"
+#include "platform/text_util.h"
 #include "script/number_text.h"
 
 namespace {
@@ -19,16 +20,6 @@ bool hasHexPrefix(std::string_view text, size_t at) {
     return text.size() >= at + 2 && text[at] == '&' && (text[at + 1] == 'H' || text[at + 1] == 'h');
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 struct HexScan {
     int32_t value = 0;
     size_t end = 0;
@@ -40,10 +31,10 @@ struct HexScan {
 HexScan scanHex(std::string_view text, size_t at) {
     HexScan scan;
     uint32_t bits = 0;
-    for (; at < text.size() && hexDigit(text[at]) >= 0; ++at) {
+    for (; at < text.size() && platform::hexDigitValue(text[at]) >= 0; ++at) {
         if (bits > 0x0FFFFFFFu)
             throw RuntimeError(platform::kOverflow);
-        bits = bits << 4 | static_cast<uint32_t>(hexDigit(text[at]));
+        bits = bits << 4 | static_cast<uint32_t>(platform::hexDigitValue(text[at]));
         scan.digits = true;
     }
     scan.value = static_cast<int32_t>(bits);

@@ -8,6 +8,7 @@
 #include "script/console_line_writer.h"
 #include "script/file_table.h"
 #include "script/port_state.h"
+#include "script/port_stop.h"
 #include "script/response_box.h"
 #include "script/trapped_line.h"
 
@@ -19,11 +20,6 @@ void appendHexByte(std::string& text, unsigned char b) {
     static const char digits[] = "0123456789ABCDEF";
     text += digits[b >> 4];
     text += digits[b & 0x0F];
-}
-
-void stopPort(int port) {
-    if (isPortNumber(port))
-        PortWork[static_cast<size_t>(port)].PortStopFlag = true;
 }
 
 void showReceivedText(int port) {

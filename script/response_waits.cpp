@@ -10,6 +10,7 @@
 #include "script/line_converters.h"
 #include "script/number_text.h"
 #include "script/parameter_splitter.h"
+#include "script/port_stop.h"
 #include "script/trapped_line.h"
 
 PerPort<std::string> ExpectedResponse{};
@@ -22,11 +23,6 @@ constexpr const char* kClientWaitAddress = "SERVER";
 size_t slot(int port) {
     portWork(port); // raises run-time error 9 for a number outside 1 to 6
     return static_cast<size_t>(port);
-}
-
-void stopPort(int port) {
-    if (isPortNumber(port))
-        PortWork[static_cast<size_t>(port)].PortStopFlag = true;
 }
 
 // The converted bytes of a hex or quoted-text parameter, or nothing when it does not convert.

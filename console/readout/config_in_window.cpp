@@ -11,9 +11,9 @@
 #include <QPushButton>
 
 #include "console/console_procedures.h"
-#include "console/latin1_text.h"
 #include "console/readout/readout_state.h"
 #include "console/save_file_dialog.h"
+#include "platform/qt/latin1_text.h"
 #include "script/engine_procedures.h"
 
 namespace {

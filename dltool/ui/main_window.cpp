@@ -18,19 +18,13 @@
 
 #include "dltool/dl_globals.h"
 #include "dltool/ui/file_pickers.h"
-#include "dltool/ui/latin1.h"
+#include "dltool/ui/named_controls.h"
 #include "dltool/ui/setup_window.h"
+#include "platform/qt/latin1_text.h"
 
 namespace {
 
 constexpr int kHourglass = 11;
-
-template <typename Control, typename... Args>
-Control* named(const char* name, Args&&... args) {
-    auto* control = new Control(std::forward<Args>(args)...);
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
 
 QPushButton* button(const char* name, const char* caption) {
     return named<QPushButton>(name, QString::fromLatin1(caption));
@@ -39,8 +33,6 @@ QPushButton* button(const char* name, const char* caption) {
 QRadioButton* option(const char* name, const char* caption) {
     return named<QRadioButton>(name, QString::fromLatin1(caption));
 }
-
-QLabel* label(const char* name, const char* caption) { return named<QLabel>(name, QString::fromLatin1(caption)); }
 
 QGroupBox* frame(const char* name, const char* caption) {
     return named<QGroupBox>(name, QString::fromLatin1(caption));
@@ -274,7 +266,7 @@ void frmMain::MsgBox(const std::string& text) {
         messageBox(text);
 }
 
-std::string frmMain::PortCaption() const { return bytes(lblPort->text()); }
+std::string frmMain::PortCaption() const { return latin1Bytes(lblPort->text()); }
 
 void frmMain::SetPortCaption(const std::string& caption) { lblPort->setText(latin1(caption)); }
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "dltool/dl_windows.h"
-#include "dltool/ui/status_list_view.h"
+#include "widgets/status_list_view.h"
 
 class DirListBox;
 class DriveListBox;
@@ -165,6 +165,16 @@ protected:
     void readConfiguration();
     // Fills lstCommands, hides it and selects Script mode.
     void loadCommandView();
+    // The loading steps after prepareControls, each failure shown with its stage: the defaults,
+    // the configuration, the command view, the setup window, `configurePorts`, then the window
+    // is shown. False when a step failed.
+    bool loadForm(const std::function<void()>& configurePorts);
+    // The checks before a send: `from` holds something (else `emptyLine` is shown), a port is
+    // chosen and no other work runs.
+    bool readyToSend(const QLineEdit& from, const char* emptyLine);
+    // btnSendInput_Click's frame: the checks, a fresh receive state, then `send` with the input
+    // box's bytes; a trapped error is shown in a message box.
+    void sendInput(const std::function<void(const std::string&)>& send);
     // The automatic runs: pre-file, file, post-file, then the end of the program. A file that
     // leaves Abort set skips the runs after it; with no file named, a status record tells so.
     void runAutomaticMode();

@@ -17,10 +17,10 @@
 #include "dltool/setup_defaults.h"
 #include "dltool/trapped_error.h"
 #include "dltool/ui/file_pickers.h"
-#include "dltool/ui/latin1.h"
 #include "dltool/ui/main_window.h"
 #include "dltool/ui/setup_window.h"
 #include "platform/paths.h"
+#include "platform/qt/latin1_text.h"
 #include "platform/text_util.h"
 #include "script/run_exit.h"
 
@@ -41,8 +41,7 @@ bool fileExists(const std::string& storedPath) {
 
 } // namespace
 
-void frmMain::Form_Load() {
-    prepareControls();
+bool frmMain::loadForm(const std::function<void()>& configurePorts) {
     std::string stage;
     try {
         stage = "Reading Configuration file(s) Error";
@@ -54,13 +53,20 @@ void frmMain::Form_Load() {
         stage = "Loading Setup Form Error";
         setup().Form_Load();
         stage = "Configuring Ports Error";
-        setup().ConfigurePorts();
+        configurePorts();
         show();
+        return true;
     } catch (...) {
         Display(trappedErrorLine("", ": "));
         Display(stage);
-        return;
+        return false;
     }
+}
+
+void frmMain::Form_Load() {
+    prepareControls();
+    if (!loadForm([this] { setup().ConfigurePorts(); }))
+        return;
     if (!ManualMode) {
         DelayCommand("02");
         runAutomaticMode();

@@ -11,8 +11,8 @@
 #include "dltool/timeout_test.h"
 #include "dltool/trapped_error.h"
 #include "dltool/ui/file_pickers.h"
-#include "dltool/ui/latin1.h"
 #include "dltool/ui/main_window.h"
+#include "platform/qt/latin1_text.h"
 
 namespace {
 

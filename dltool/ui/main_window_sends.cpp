@@ -21,14 +21,14 @@
 #include "dltool/timeout_test.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
-#include "dltool/ui/latin1.h"
 #include "dltool/ui/main_window.h"
 #include "dltool/ui/setup_window.h"
 #include "dltool/usb_port_manager.h"
 #include "dltool/usb_port_object.h"
+#include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
-#include "portmgr/port_table.h"
 #include "platform/text_util.h"
+#include "portmgr/port_table.h"
 #include "ports/port_interface.h"
 
 namespace {
@@ -39,7 +39,7 @@ constexpr int16_t kPort = 1;
 // The number a count box holds: its leading whole number (blanks before it and a sign allowed),
 // 0 when it starts with anything else. Run-time error 6 beyond 32 bits.
 int32_t countIn(const QLineEdit& box) {
-    const std::string text = bytes(box.text());
+    const std::string text = latin1Bytes(box.text());
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
@@ -85,22 +85,26 @@ void startSend() {
 
 } // namespace
 
-void frmMain::btnSend_Click() {
-    if (txtFrom->text().isEmpty()) {
-        Display("Please Select 'From' File or Function");
-        return;
+bool frmMain::readyToSend(const QLineEdit& from, const char* emptyLine) {
+    if (from.text().isEmpty()) {
+        Display(emptyLine);
+        return false;
     }
     if (lblPort->text().isEmpty()) {
         Display("Please Select Port");
-        return;
+        return false;
     }
-    if (RefuseWhileBusy())
+    return !RefuseWhileBusy();
+}
+
+void frmMain::btnSend_Click() {
+    if (!readyToSend(*txtFrom, "Please Select 'From' File or Function"))
         return;
     const ActiveRun run;
     std::string stage = "Initialize Communication Error";
     try {
         startSend();
-        const std::string from = bytes(txtFrom->text());
+        const std::string from = latin1Bytes(txtFrom->text());
         if (optScript->isChecked()) {
             stage = "Script section Error";
             LoopLevel = 0;
@@ -143,31 +147,28 @@ void frmMain::btnSend_Click() {
     PortBusy = false;
 }
 
-void frmMain::btnSendInput_Click() {
-    if (txtFromInput->text().isEmpty()) {
-        Display("Please Input Data to Send");
-        return;
-    }
-    if (lblPort->text().isEmpty()) {
-        Display("Please Select Port");
-        return;
-    }
-    if (RefuseWhileBusy())
+void frmMain::sendInput(const std::function<void(const std::string&)>& send) {
+    if (!readyToSend(*txtFromInput, "Please Input Data to Send"))
         return;
     const ActiveRun run;
     try {
         startSend();
-        const std::string data = bytes(txtFromInput->text());
+        send(latin1Bytes(txtFromInput->text()));
+    } catch (...) {
+        MsgBox(trappedErrorLine("Cmd Err ", ": "));
+    }
+    PortBusy = false;
+}
+
+void frmMain::btnSendInput_Click() {
+    sendInput([this](const std::string& data) {
         if (const int32_t count = countIn(*txtKInCount); count != 0)
             toolProcedures().WaitForResponse(data, count, false);
         else if (platform::upperAscii(data) == "1D FF")
             ResetPrinter();
         else
             ProcessDataLine(data);
-    } catch (...) {
-        MsgBox(trappedErrorLine("Cmd Err ", ": "));
-    }
-    PortBusy = false;
+    });
 }
 
 void frmMain::btnCancel_Click() { Abort = true; }

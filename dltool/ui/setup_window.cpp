@@ -19,23 +19,15 @@
 #include "dltool/registry_settings.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
-#include "dltool/ui/latin1.h"
 #include "dltool/ui/main_window.h"
+#include "dltool/ui/named_controls.h"
+#include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
 #include "portmgr/port_table.h"
 
 namespace {
 
 constexpr int kInvalidPropertyValue = 380;
-
-template <typename Control, typename... Args>
-Control* named(const char* name, Args&&... args) {
-    auto* control = new Control(std::forward<Args>(args)...);
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
-QLabel* label(const char* name, const char* caption) { return named<QLabel>(name, QString::fromLatin1(caption)); }
 
 QComboBox* list(const char* name, std::initializer_list<const char*> entries) {
     auto* box = named<QComboBox>(name);
@@ -196,7 +188,7 @@ void frmSetup::DetectFilterDriver() {
 
 void frmSetup::btnOn_Click() {
     CommonBtnOff();
-    PortSetting = bytes(cboomRS232->currentText());
+    PortSetting = latin1Bytes(cboomRS232->currentText());
     CommonBtnOn(false, 0);
 }
 
@@ -212,8 +204,8 @@ void frmSetup::CommonBtnOn(bool bPassIndex, int Index) {
         const bool on = ConnectionMode == "DIRECT" ||
                         (ConnectionMode == "OPOS" && OPOSAvailable() && TestOPOSClosed());
         if (on)
-            main_.SetPortCaption(bytes(cboomRS232->currentText()) + ", " + cboomBaud() + ", " +
-                                 bytes(cboomRS232Handshake->currentText()) + ", " + ConnectionMode);
+            main_.SetPortCaption(latin1Bytes(cboomRS232->currentText()) + ", " + cboomBaud() + ", " +
+                                 latin1Bytes(cboomRS232Handshake->currentText()) + ", " + ConnectionMode);
     } catch (...) {
         showTrapped("Port already active. Unable to Open port for Comm");
     }
@@ -234,7 +226,7 @@ void frmSetup::ComOff() { CommonBtnOff(); }
 
 void frmSetup::btnExit_Click() { hide(); }
 
-std::string frmSetup::cboomBaud() const { return bytes(cboomBaudList->currentText()); }
+std::string frmSetup::cboomBaud() const { return latin1Bytes(cboomBaudList->currentText()); }
 
 void frmSetup::SetChkOPOS(int value) { chkOPOS->setChecked(value != 0); }
 
@@ -281,7 +273,7 @@ void frmSetup::chkOposSettings_Click() {
 
 void frmSetup::txtCName_Change() {
     try {
-        CompanyName = bytes(txtCName->text());
+        CompanyName = latin1Bytes(txtCName->text());
     } catch (...) {
         Display("Internal error updating printer ID");
     }
@@ -289,7 +281,7 @@ void frmSetup::txtCName_Change() {
 
 void frmSetup::txtPrinterModel_Change() {
     try {
-        PrinterModel = bytes(txtPrinterModel->text());
+        PrinterModel = latin1Bytes(txtPrinterModel->text());
     } catch (...) {
         Display("Internal error updating printer ID");
     }

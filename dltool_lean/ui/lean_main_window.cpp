@@ -3,14 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "dltool/active_run.h"
 #include "dltool/data_lines.h"
-#include "dltool/display.h"
 #include "dltool/dl_globals.h"
-#include "dltool/response_box.h"
-#include "dltool/timeout_test.h"
-#include "dltool/trapped_error.h"
-#include "dltool/ui/latin1.h"
 #include "dltool_lean/lean_windows.h"
 #include "dltool_lean/ui/lean_setup_window.h"
 #include "dltool_lean/usb_reset.h"
@@ -26,56 +20,22 @@ frmMainLean::frmMainLean(ProgramVersion version, std::string commandLine, std::f
 
 void frmMainLean::Form_Load() {
     prepareControls();
+    // The lean build stops the main timer, ticks the setup window's USB box for a USB link
+    // instead of configuring ports, and starts its automatic runs without the pause.
     tmrMain.stop();
-    std::string stage;
-    try {
-        stage = "Reading Configuration file(s) Error";
-        setDefaults();
-        stage = "Configuration File Error";
-        readConfiguration();
-        stage = "Loading Arrays Configuration Error";
-        loadCommandView();
-        stage = "Loading Setup Form Error";
-        setup().Form_Load();
-        stage = "Configuring Ports Error";
+    const bool loaded = loadForm([this] {
         if (ConnectionMode != "USB")
             setup().ConfigurePorts();
         else if (LeanSetupForm)
             LeanSetupForm->SetChkUSB(1);
-        show();
-    } catch (...) {
-        Display(trappedErrorLine("", ": "));
-        Display(stage);
-        return;
-    }
-    if (!ManualMode)
+    });
+    if (loaded && !ManualMode)
         runAutomaticMode();
 }
 
+// The lean build sends the input line as it stands: no wait for a count, no reset line.
 void frmMainLean::btnSendInput_Click() {
-    if (txtFromInput->text().isEmpty()) {
-        Display("Please Input Data to Send");
-        return;
-    }
-    if (lblPort->text().isEmpty()) {
-        Display("Please Select Port");
-        return;
-    }
-    if (RefuseWhileBusy())
-        return;
-    const ActiveRun run;
-    try {
-        ClearResponseBox();
-        StatusReceived.clear();
-        ReceiveState = kReceiveCollectText;
-        InitEventFlags();
-        Abort = false;
-        PortBusy = true;
-        ProcessDataLine(bytes(txtFromInput->text()));
-    } catch (...) {
-        MsgBox(trappedErrorLine("Cmd Err ", ": "));
-    }
-    PortBusy = false;
+    sendInput([](const std::string& data) { ProcessDataLine(data); });
 }
 
 void frmMainLean::btnReset_Click() { SendUsbReset(); }

@@ -7,13 +7,10 @@
 #include "imaging/ui/image_window.h"
 #include "imaging/ui/picture_box.h"
 #include "imaging/ui/tag_window.h"
+#include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
 
 namespace {
-
-QString latin1(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 // A window that unloads is let go of at once and deleted by the event loop, after the handler
 // that closed it has returned; the next use makes a new one.

@@ -4,13 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
 #include "portmgr/dialog_values.h"
-#include "portmgr/ui/latin1_text.h"
 #include "script/console_line_writer.h"
 
-using portmgr_ui::bytesOf;
-using portmgr_ui::latin1;
 
 namespace {
 
@@ -63,8 +61,8 @@ void frmRs232::Form_Load() {
 
 void frmRs232::btnOk_Click() {
     try {
-        DlgBaud = bytesOf(cboBaud->currentText());
-        DlgFlow = bytesOf(cboFlow->currentText());
+        DlgBaud = latin1Bytes(cboBaud->currentText());
+        DlgFlow = latin1Bytes(cboFlow->currentText());
         DlgOk = true;
         accept();
     } catch (...) {

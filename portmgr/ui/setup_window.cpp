@@ -5,31 +5,11 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "portmgr/ui/latin1_text.h"
+#include "platform/qt/latin1_text.h"
 #include "portmgr/ui/serial_settings_dialog.h"
 #include "portmgr/ui/tcp_address_dialog.h"
+#include "widgets/placed_controls.h"
 
-using portmgr_ui::bytesOf;
-using portmgr_ui::latin1;
-
-namespace {
-
-template <typename Widget, typename... Args>
-Widget* place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QLabel>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-QPushButton* button(QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    return place<QPushButton>(parent, x, y, w, h, QString::fromLatin1(caption));
-}
-
-} // namespace
 
 frmSetup::frmSetup(QWidget* parent) : QDialog(parent), editor_(*this) {
     setWindowTitle(QStringLiteral("Setup"));
@@ -114,7 +94,7 @@ void frmSetup::ShowTcpDialog() {
 
 void frmSetup::lstComDevice_DblClick() {
     if (const QListWidgetItem* item = lstComDevice->currentItem())
-        editor_.AddDeviceItem(bytesOf(item->text()));
+        editor_.AddDeviceItem(latin1Bytes(item->text()));
     showEditor();
 }
 

@@ -5,14 +5,12 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
 #include "portmgr/dialog_values.h"
 #include "portmgr/tcp_address_entry.h"
-#include "portmgr/ui/latin1_text.h"
 #include "ports/tcp_link_name.h"
 
-using portmgr_ui::bytesOf;
-using portmgr_ui::latin1;
 
 frmETHSetup::frmETHSetup(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Setup"));
@@ -53,7 +51,7 @@ void frmETHSetup::Form_Load() {
 
 void frmETHSetup::btnOk_Click() {
     try {
-        const auto entry = readTcpAddressEntry(bytesOf(txtIPAddress->text()));
+        const auto entry = readTcpAddressEntry(latin1Bytes(txtIPAddress->text()));
         if (!entry) {
             ShowEthStatus("Missing IP Address");
             return;

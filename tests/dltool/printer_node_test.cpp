@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dltool/flash_download.h"
+#include "tests/dltool/fixture_text.h"
 #include "tests/dltool/usb_printer_fixture.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/pty_pair.h"
@@ -31,10 +32,7 @@ protected:
     }
 
     void runScript(const std::vector<std::string>& lines) {
-        std::string content;
-        for (const std::string& line : lines)
-            content += line + "\r\n";
-        home.write("main.txt", content);
+        home.write("main.txt", dltest::crlfLines(lines));
         InitEventFlags();
         PortBusy = true;
         FileActive = false;

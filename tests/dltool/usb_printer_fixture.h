@@ -18,6 +18,7 @@
 #include "platform/dispatcher.h"
 #include "portmgr/port_table.h"
 #include "tests/dltool/dl_state_fixture.h"
+#include "tests/dltool/fixture_text.h"
 #include "tests/dltool/usb_port_table.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_usb_backend.h"
@@ -79,12 +80,7 @@ protected:
     }
 
     // Everything written to the printer, in one string.
-    std::string sent() const {
-        std::string all;
-        for (const std::string& write : usb.writes())
-            all += write;
-        return all;
-    }
+    std::string sent() const { return dltest::allWritten(usb); }
 
     // The replies the printer gives, one read each, in order.
     void reply(const std::vector<std::string>& replies) {
@@ -92,12 +88,7 @@ protected:
             usb.queueRead({bytes});
     }
 
-    bool shown(const std::string& line) const {
-        for (const std::string& item : statusLines())
-            if (item == line)
-                return true;
-        return false;
-    }
+    bool shown(const std::string& line) const { return dltest::hasLine(statusLines(), line); }
 
     // Runs `lines` as the command file `name` in the program folder, as the Send button does in
     // Script mode.
@@ -112,10 +103,7 @@ protected:
     }
 
     void writeScript(const std::string& name, const std::vector<std::string>& lines) {
-        std::string content;
-        for (const std::string& line : lines)
-            content += line + "\r\n";
-        home.write(name, content);
+        home.write(name, dltest::crlfLines(lines));
     }
 
     std::string statusRecords() const { return testsupport::TempFolder::read(home.file("DLStatus.txt")); }

@@ -17,6 +17,7 @@
 #include "dltool_lean/lean_windows.h"
 #include "dltool_lean/usb_module.h"
 #include "tests/dltool/dl_state_fixture.h"
+#include "tests/dltool/fixture_text.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_usb_backend.h"
 
@@ -87,27 +88,14 @@ protected:
 
     const std::vector<std::string>& statusLines() const { return mainWindow.status.items; }
 
-    bool shown(const std::string& line) const {
-        for (const std::string& item : statusLines())
-            if (item == line)
-                return true;
-        return false;
-    }
+    bool shown(const std::string& line) const { return dltest::hasLine(statusLines(), line); }
 
     // Everything written to the printer, in one string.
-    std::string sent() const {
-        std::string all;
-        for (const std::string& write : usb.writes())
-            all += write;
-        return all;
-    }
+    std::string sent() const { return dltest::allWritten(usb); }
 
     // Runs `lines` as a command file in the program folder, as the Send button does in Script mode.
     void runScript(const std::vector<std::string>& lines) {
-        std::string content;
-        for (const std::string& line : lines)
-            content += line + "\r\n";
-        home.write("main.txt", content);
+        home.write("main.txt", dltest::crlfLines(lines));
         InitEventFlags();
         PortBusy = true;
         LoopLevel = 0;

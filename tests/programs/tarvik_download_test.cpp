@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/dltool/fixture_text.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
@@ -50,10 +51,7 @@ protected:
 
     // Writes a file of lines ending in CR LF into the jobs folder; its absolute path.
     std::string job(const std::string& name, const std::vector<std::string>& lines) const {
-        std::string content;
-        for (const std::string& line : lines)
-            content += line + "\r\n";
-        return jobs.write(name, content);
+        return jobs.write(name, dltest::crlfLines(lines));
     }
 
     // Runs tarvik with `startup` as the [STA] lines of cfgDlall.txt and `drives` as the [Drives]

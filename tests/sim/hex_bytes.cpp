@@ -4,6 +4,8 @@ namespace sim {
 
 namespace {
 
+// The simulated printer reads hex with its own digit rule, not the programs' text helpers, so
+// that a fault in theirs cannot hide in the printer that checks them.
 int digitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-// Text between the core's byte strings and the windows: bytes are shown as Latin-1, and what a
-// control holds goes back as Latin-1 bytes.
+// Text between the core's byte strings and the windows: bytes are shown as Latin-1, one character
+// per byte, and what a control holds goes back as Latin-1 bytes.
 inline QString latin1(const std::string& bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }

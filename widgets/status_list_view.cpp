@@ -1,8 +1,8 @@
-#include "dltool/ui/status_list_view.h"
+#include "widgets/status_list_view.h"
 
 #include <QListWidget>
 
-#include "dltool/ui/latin1.h"
+#include "platform/qt/latin1_text.h"
 
 void StatusListView::AddItem(const std::string& item) { list_.addItem(latin1(item)); }
 
@@ -26,5 +26,5 @@ void StatusListView::Clear() { list_.clear(); }
 
 std::string StatusListView::List(int index) const {
     const QListWidgetItem* item = list_.item(index);
-    return item ? bytes(item->text()) : std::string();
+    return item ? latin1Bytes(item->text()) : std::string();
 }

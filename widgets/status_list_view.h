@@ -5,8 +5,8 @@
 
 class QListWidget;
 
-// The download tool's status writer's view of a list widget (lstUtilityStatus). Lines are bytes
-// and are shown as Latin-1.
+// A status writer's view of a list widget (the console's lstStatus, a KW page's status list, the
+// download tool's lstUtilityStatus). Lines are bytes and are shown as Latin-1.
 class StatusListView : public StatusList {
 public:
     explicit StatusListView(QListWidget& list) : list_(list) {}
