@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine_state/port_state.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 
 namespace {
 

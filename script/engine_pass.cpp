@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
@@ -11,9 +13,7 @@
 #include "portmgr/port_line.h"
 #include "portmgr/startup_ini.h"
 #include "ports/port_interface.h"
-#include "script/console_line_writer.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
 #include "script/received_data.h"
 #include "script/response_waits.h"
 #include "script/script_support.h"

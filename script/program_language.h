@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 // The small program language of script lines: per-port variables, 32-bit arithmetic,
 // conditions, IF/ELSE/ENDF, WHILE/ENDW loops and output lines. Main thread only.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 // Expect, status, wait and port lines of a script. None of them talks to a port: each turns its
 // line into the step outputs (WaitOutputBytes, ExpectedCount, WaitBlockCount, WaitReadMode) and

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "console/engine_driver.h"
+#include "engine_state/port_state.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_table.h"
 #include "script/engine_pass.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
 #include "script/script_support.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/support/fake_port.h"

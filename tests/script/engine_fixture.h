@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "portmgr/main_window_services.h"
 #include "portmgr/port_collection.h"
@@ -14,7 +15,6 @@
 #include "portmgr/port_table.h"
 #include "script/engine_pass.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
 #include "script/response_box.h"
 #include "script/response_waits.h"
 #include "tests/support/fake_clock.h"

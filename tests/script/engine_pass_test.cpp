@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "script/engine_pass.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
 #include "tests/script/engine_fixture.h"
 
 using testsupport::FakePort;

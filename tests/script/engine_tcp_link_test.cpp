@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "ports/tcp_port.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "ports/parallel_port.h"
 #include "ports/serial_port.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/support/full_device.h"
 #include "tests/support/pty_pair.h"

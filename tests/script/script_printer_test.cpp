@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "ports/serial_port.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 #include "script/script_interpreter.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"

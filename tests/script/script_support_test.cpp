@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 #include "script/script_support.h"
 #include "tests/script/engine_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 #include "platform/runtime_error.h"
 
