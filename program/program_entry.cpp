@@ -1,4 +1,4 @@
-#include "console/program_entry.h"
+#include "program/program_entry.h"
 
 #include <unistd.h>
 
