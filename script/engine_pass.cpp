@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kFirstYieldAfter = 10;
 constexpr int32_t kReconnectWatchdogMs = 300;
 // In auto mode nobody can cancel a wait: a reply that does not come within the port's receive
 // time-out (TIME TOUT), or within this when the script set none, ends the wait.
@@ -29,8 +28,6 @@ constexpr int64_t kAutoModeReplyWaitMs = 25000;
 int passesRunning = 0;
 int holds = 0;
 PerPort<int> portHolds{};
-int looping = 0;
-int32_t yieldCounter = kFirstYieldAfter;
 
 // Counts itself in `count` while it lives.
 class Counted {
@@ -458,7 +455,6 @@ bool PortHeld(int port) { return isPortNumber(port) && portHolds[static_cast<siz
 void StartEngine() {
     EngineRunFlag = true;
     ClearEngineQueues();
-    yieldCounter = kFirstYieldAfter;
 }
 
 bool RunEnginePass() {
@@ -489,18 +485,4 @@ bool WriteQueuedWrites() {
         pending = pending || visit.work.WritePending;
     }
     return !pending;
-}
-
-void RunStateMachine() {
-    if (looping != 0)
-        return;
-    const Counted loop(looping);
-    StartEngine();
-    while (EngineRunFlag) {
-        RunEnginePass();
-        if (--yieldCounter <= 0) {
-            yieldCounter = YieldDivider;
-            platform::dispatcher().pump();
-        }
-    }
 }
