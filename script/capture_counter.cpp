@@ -9,6 +9,11 @@
 int32_t FileCount = 0;
 bool CounterPresetDone = false;
 
+void resetCaptureCounter() {
+    FileCount = 0;
+    CounterPresetDone = false;
+}
+
 namespace {
 
 constexpr int32_t kHighestCount = 9999;

@@ -47,6 +47,9 @@ inline PerPort<std::optional<std::vector<VarEntry>>> VarTable{};
 // The error text of the last statement; empty when it succeeded.
 extern std::string ProgErrText;
 
+// Forgets every port's variables and the last error text.
+void resetProgramLanguage();
+
 // Runs one statement line for `port`. True when the statement ran and ProgErrText is empty;
 // false otherwise (a line with fewer than five fields shows its own console line and leaves
 // ProgErrText empty). A false IF or WHILE turns SkipMode on.

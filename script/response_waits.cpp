@@ -16,6 +16,11 @@
 PerPort<std::string> ExpectedResponse{};
 PerPort<std::string> StatusMode{};
 
+void resetResponseWaits() {
+    ExpectedResponse = {};
+    StatusMode = {};
+}
+
 namespace {
 
 constexpr const char* kClientWaitAddress = "SERVER";

@@ -13,6 +13,8 @@
 // the reply with the expectation) or "OFF" (send and read only). Kept from one script to the next.
 extern PerPort<std::string> ExpectedResponse;
 extern PerPort<std::string> StatusMode;
+// Forgets every port's expected reply and status mode.
+void resetResponseWaits();
 
 // An expect line: the port's expected reply.
 void SetPortString(int port, const std::string& line);

@@ -24,14 +24,14 @@ protected:
     static constexpr int kWaitMs = 10000;
 
     EngineDriverTest() {
-        resetEngineState();
+        resetEngineAndPorts();
         platform::setDispatcher(&dispatcher);
         PortCfg.assign({"COM1, 115200, DTR, ON"});
         NumPorts = 1;
         PortCollection.add("COM1", port, 1);
     }
     ~EngineDriverTest() override {
-        resetEngineState();
+        resetEngineAndPorts();
         platform::setDispatcher(nullptr);
     }
 

@@ -66,7 +66,7 @@ protected:
     static constexpr int kWaitMs = 15000;
 
     StartupTest() {
-        resetEngineState();
+        resetEngineAndPorts();
         platform::Paths::setProgramName("pelcor");
         platform::setDispatcher(&dispatcher);
         AutoMode = false;
@@ -76,7 +76,7 @@ protected:
     }
     ~StartupTest() override {
         stop();
-        resetEngineState();
+        resetEngineAndPorts();
         setPortMaker(nullptr);
         platform::setDispatcher(nullptr);
     }
@@ -294,7 +294,7 @@ TEST_F(StartupTest, AutoModeSendsTheScriptNamedOnTheCommandLineOrInStartupIni) {
             EXPECT_TRUE(startup->mainForm()->fraScript->shown());
         }
         stop();
-        resetEngineState();
+        resetEngineAndPorts();
         AutoMode = false;
         AutoModeText.clear();
     }

@@ -110,11 +110,9 @@ protected:
         InstallDownloads();
         FlashSectors = 999;
         LoaderRam = 250;
-        AutoMode = false;
     }
     ~DownloadTest() override {
         resetDownloads();
-        AutoMode = false;
         KwMode = false;
         consoleOutputs().KwForm = nullptr;
     }

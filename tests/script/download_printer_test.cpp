@@ -52,7 +52,7 @@ protected:
     static constexpr int kWaitMs = 30000;
 
     DownloadOverPty() {
-        resetEngineState();
+        resetEngineAndPorts();
         FlashDlRec = {};
         ImageDlRec = {};
         InstallDownloads();
@@ -63,7 +63,7 @@ protected:
     ~DownloadOverPty() override {
         if (PortCollection.count() > 0)
             PortCollection.item(1)->CloseComm();
-        resetEngineState();
+        resetEngineAndPorts();
         printer.stop();
     }
 

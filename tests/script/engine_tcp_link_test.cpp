@@ -37,11 +37,11 @@ protected:
     static constexpr int kWaitMs = 10000; // only catches a hang
 
     EngineOverTcp() {
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(&windows);
     }
     ~EngineOverTcp() override {
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(nullptr);
     }
 

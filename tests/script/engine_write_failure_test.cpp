@@ -28,13 +28,13 @@ protected:
     static constexpr int kWaitMs = 10000;
 
     EngineWriteFailure() {
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(&windows);
     }
     ~EngineWriteFailure() override {
         if (port_)
             port_->CloseComm();
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(nullptr);
     }
 
@@ -78,7 +78,7 @@ TEST_F(EngineWriteFailure, AParallelDeviceThatRefusesTheWriteReconnectsAndDropsT
 TEST_F(EngineWriteFailure, ASerialWriteThatTimesOutIsAFailureWhetherOrNotAnotherWriteFollows) {
     for (const bool followedByAnother : {false, true}) {
         SCOPED_TRACE(followedByAnother ? "another write queued behind it" : "the last write");
-        resetEngineState();
+        resetEngineAndPorts();
         console.list.items.clear();
         windows.watchdogs.clear();
         testsupport::PtyPair pty;

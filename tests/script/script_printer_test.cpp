@@ -28,7 +28,7 @@ protected:
     static constexpr int kWaitMs = 10000;
 
     ScriptOverPty() {
-        resetEngineState();
+        resetEngineAndPorts();
         InstallScriptInterpreter();
         home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
         printer.servePty(pty.masterFd());
@@ -36,7 +36,7 @@ protected:
     ~ScriptOverPty() override {
         if (PortCollection.contains("COM1"))
             PortCollection.item(1)->CloseComm();
-        resetEngineState();
+        resetEngineAndPorts();
         printer.stop();
     }
 

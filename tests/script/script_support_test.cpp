@@ -162,7 +162,7 @@ TEST_F(EngineTest, WriteReadOkGivesUpOnASilentPrinterAtThePortsTimeOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recvTimeoutMs);
-        resetEngineState();
+        resetEngineAndPorts();
         console.list.items.clear();
         auto port = addPort(1);
         // Two bytes of six come; the rest never does.
