@@ -40,8 +40,7 @@ protected:
             return port;
         });
         setMainWindowServices(&windows);
-        for (int port = 1; port <= kMaxPorts; ++port)
-            portWork(port) = PortWorkEntry{};
+        resetEngineState();
     }
     ~PortManagerTest() override {
         PortCollection.clear();
