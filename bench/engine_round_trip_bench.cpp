@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "bench/ratio_reporter.h"
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_table.h"
 #include "ports/tcp_port.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
-#include "bench/ratio_reporter.h"
 #include "tests/sim/sim_printer.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_table.h"
@@ -31,7 +32,6 @@
 #include "script/engine_pass.h"
 #include "script/file_procedures.h"
 #include "script/flash_download.h"
-#include "script/port_state.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/fake_status_list.h"
 #include "tests/support/pty_pair.h"

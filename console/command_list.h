@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "script/console_line_writer.h"
+#include "console_line/console_line_writer.h"
 
 // Command-list files: stored printer commands with a description and the number of reply bytes
 // to wait for. Section [Configure]:

@@ -7,9 +7,9 @@
 
 #include "console/console_procedures.h"
 #include "console/console_window.h"
+#include "console_line/console_line_writer.h"
 #include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 #include "script/engine_pass.h"
 
 void frmMain::buildCommandFrame() {

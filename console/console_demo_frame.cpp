@@ -7,10 +7,10 @@
 #include "console/demo_file.h"
 #include "console/path_text.h"
 #include "console/twips.h"
+#include "console_line/console_line_writer.h"
 #include "platform/paths.h"
 #include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 #include "script/file_procedures.h"
 
 namespace {

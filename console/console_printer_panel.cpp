@@ -15,11 +15,11 @@
 #include "console/printer_entry.h"
 #include "console/printer_panel_layout.h"
 #include "console/twips.h"
+#include "console_line/console_line_writer.h"
 #include "platform/paths.h"
 #include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
-#include "script/console_line_writer.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "console/console_procedures.h"
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
@@ -13,12 +15,10 @@
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
-#include "script/console_line_writer.h"
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/line_converters.h"
 #include "script/parameter_splitter.h"
-#include "script/port_state.h"
 #include "script/script_support.h"
 #include "script/trapped_line.h"
 

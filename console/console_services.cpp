@@ -4,9 +4,9 @@
 #include "console/console_procedures.h"
 #include "console/console_window.h"
 #include "console/readout/readout_state.h"
+#include "console_line/console_line_writer.h"
 #include "platform/runtime_error.h"
 #include "portmgr/port_table.h"
-#include "script/console_line_writer.h"
 #include "script/engine_procedures.h"
 
 void frmMain::installProcedures() {

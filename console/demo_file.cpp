@@ -1,9 +1,9 @@
 #include "console/demo_file.h"
 
 #include "console/count_field.h"
+#include "console_line/console_line_writer.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 #include "script/number_text.h"
 #include "script/parameter_splitter.h"
 

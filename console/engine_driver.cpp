@@ -1,23 +1,9 @@
 #include "console/engine_driver.h"
 
-#include <algorithm>
-
+#include "engine_state/port_state.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "script/engine_batch.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
-
-namespace {
-
-// Work that the engine still has to look after although nothing may arrive to wake it. A held
-// port's work waits for the hold to end, which wakes the engine.
-bool engineHasWork() {
-    for (int port = 1; port <= kMaxPorts; ++port)
-        if (!PortHeld(port) && PortWork[static_cast<size_t>(port)].hasWork())
-            return true;
-    return false;
-}
-
-} // namespace
 
 EngineDriver::EngineDriver(platform::QtDispatcher& dispatcher) : dispatcher_(dispatcher) {
     timer_.setSingleShot(true);
@@ -58,17 +44,11 @@ void EngineDriver::runBatch() {
     }
     inBatch_ = true;
     wakeRequested_ = false;
-    bool moved = false;
-    const int32_t batch = std::max<int32_t>(YieldDivider, 1);
-    for (int32_t i = 0; i < batch; ++i) {
-        ++passes_;
-        if (!RunEnginePass())
-            break;
-        moved = true;
-    }
+    const EngineBatch batch = RunEngineBatch();
+    passes_ += batch.passes;
     inBatch_ = false;
-    if (moved || wakeRequested_)
+    if (batch.moved || wakeRequested_)
         timer_.start(0);
-    else if (engineHasWork())
+    else if (EngineHasWork())
         timer_.start(kBusyRecheckMs);
 }

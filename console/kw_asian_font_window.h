@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "console/kw_page_widgets.h"
-#include "script/console_line_writer.h"
+#include "console_line/console_line_writer.h"
 
 class QLabel;
 class QListWidget;

@@ -10,10 +10,10 @@
 #include "console/kw_printer_file.h"
 #include "console/path_text.h"
 #include "console/twips.h"
+#include "console_line/console_line_writer.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
 #include "portmgr/port_line.h"
-#include "script/console_line_writer.h"
 #include "widgets/placed_controls.h"
 
 namespace {

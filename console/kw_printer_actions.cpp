@@ -4,16 +4,16 @@
 #include <cstdint>
 
 #include "console/kw_printer_file.h"
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
-#include "script/console_line_writer.h"
 #include "script/line_converters.h"
 #include "script/parameter_splitter.h"
-#include "script/port_state.h"
 #include "script/script_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "console/command_list.h"
 #include "console/kw_page_widgets.h"
-#include "script/console_line_writer.h"
+#include "console_line/console_line_writer.h"
 
 class QGroupBox;
 class QLabel;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console_line/console_line_writer.h"
 #include "platform/clock.h"
 #include "platform/runtime_error.h"
 #include "portmgr/port_line.h"
@@ -9,7 +10,6 @@
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
-#include "script/console_line_writer.h"
 
 namespace {
 

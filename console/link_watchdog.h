@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 // The link watchdog of the printer utility. After a printer reset, at the end of a download and
 // after a failed write, a printer drops or restarts its link; the watchdog closes such a port

@@ -1,10 +1,10 @@
 #include "console/printer_file.h"
 
 #include "console/count_field.h"
+#include "console_line/console_line_writer.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 #include "script/file_procedures.h"
 #include "script/parameter_splitter.h"
 

@@ -11,9 +11,9 @@
 
 #include "console/file_lists.h"
 #include "console/path_text.h"
+#include "console_line/console_line_writer.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 #include "script/engine_pass.h"
 #include "script/file_procedures.h"
 #include "script/trapped_line.h"

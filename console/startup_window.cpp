@@ -8,16 +8,16 @@
 #include "console/console_window.h"
 #include "console/engine_driver.h"
 #include "console/path_text.h"
+#include "console_line/console_line_writer.h"
+#include "console_line/run_exit.h"
+#include "engine_state/port_state.h"
 #include "platform/text_util.h"
 #include "platform/win_error.h"
 #include "portmgr/port_manager.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
-#include "script/console_line_writer.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
-#include "script/run_exit.h"
 
 namespace {
 

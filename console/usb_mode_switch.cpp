@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console_line/console_line_writer.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
@@ -11,7 +12,6 @@
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
-#include "script/console_line_writer.h"
 #include "script/engine_pass.h"
 #include "script/line_converters.h"
 #include "script/parameter_splitter.h"

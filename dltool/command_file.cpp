@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "console_line/run_exit.h"
 #include "dltool/binary_build.h"
 #include "dltool/command_handlers.h"
 #include "dltool/command_parameters.h"
@@ -25,7 +26,6 @@
 #include "platform/paths.h"
 #include "platform/text_util.h"
 #include "portmgr/port_table.h"
-#include "script/run_exit.h"
 
 namespace {
 

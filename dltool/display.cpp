@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "console_line/console_line_writer.h"
 #include "dltool/dl_globals.h"
 #include "dltool/dl_windows.h"
 #include "dltool/trapped_error.h"
-#include "script/console_line_writer.h"
 
 namespace {
 constexpr size_t kPieceLength = 55;

@@ -143,3 +143,6 @@ extern int32_t GfxBlockSize;
 extern uint8_t SectorCount;
 extern uint8_t SectorNow;
 extern int32_t FlashAddress;
+
+// Puts every value above back to its program-start value.
+void resetDownloadToolState();

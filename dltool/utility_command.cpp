@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "console_line/console_line_writer.h"
 #include "dltool/command_parameters.h"
 #include "dltool/data_lines.h"
 #include "dltool/display.h"
@@ -13,7 +14,6 @@
 #include "dltool/trapped_error.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 
 namespace {
 

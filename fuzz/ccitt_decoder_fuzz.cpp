@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console_line/console_line_writer.h"
 #include "fuzz/dropped_lines.h"
 #include "fuzz/fuzz_support.h"
 #include "imaging/bitmap_headers.h"
 #include "imaging/ccitt_decoder.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static DroppedLines console;

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "fuzz/dropped_lines.h"
 #include "fuzz/fuzz_support.h"
-#include "script/console_line_writer.h"
 #include "script/file_table.h"
-#include "script/port_state.h"
 #include "script/program_language.h"
 
 namespace {

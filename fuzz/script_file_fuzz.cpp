@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <string>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "fuzz/dropped_lines.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
-#include "script/console_line_writer.h"
-#include "script/port_state.h"
 #include "script/script_interpreter.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "fuzz/dropped_lines.h"
 #include "fuzz/fuzz_support.h"
 #include "imaging/bitmap_headers.h"
@@ -15,8 +17,6 @@
 #include "imaging/image_windows.h"
 #include "imaging/tiff_lines.h"
 #include "imaging/tiff_state.h"
-#include "script/console_line_writer.h"
-#include "script/port_state.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console_line/console_line_writer.h"
 #include "imaging/bitmap_file.h"
 #include "imaging/bitmap_headers.h"
 #include "imaging/ccitt_decoder.h"
@@ -10,7 +11,6 @@
 #include "imaging/tiff_state.h"
 #include "imaging/tiff_strips.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 #include "script/file_table.h"
 #include "script/procedure_error.h"
 

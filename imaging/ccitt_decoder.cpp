@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console_line/console_line_writer.h"
 #include "imaging/bitmap_file.h"
 #include "imaging/bitmap_headers.h"
 #include "imaging/ccitt_codes.h"
@@ -9,7 +10,6 @@
 #include "imaging/tiff_reader.h"
 #include "imaging/tiff_state.h"
 #include "imaging/tiff_strips.h"
-#include "script/console_line_writer.h"
 
 namespace {
 

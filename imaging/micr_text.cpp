@@ -2,10 +2,10 @@
 
 #include <set>
 
+#include "console_line/console_line_writer.h"
 #include "imaging/image_windows.h"
 #include "imaging/tiff_reader.h"
 #include "imaging/tiff_state.h"
-#include "script/console_line_writer.h"
 
 bool ShowMicr(int port, const std::string& fileName, bool toConsole) {
     ImageToolsRun run;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine_state/port_state.h"
 #include "imaging/bitmap_writer.h"
 #include "imaging/image_windows.h"
 #include "imaging/micr_text.h"
@@ -14,7 +15,6 @@
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/parameter_splitter.h"
-#include "script/port_state.h"
 #include "script/procedure_error.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "imaging/tiff_reader.h"
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "imaging/tiff_state.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 #include "script/engine_pass.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
-#include "script/port_state.h"
 #include "script/procedure_error.h"
 
 using platform::RuntimeError;

@@ -5,3 +5,11 @@ std::string DlgFlow;
 std::string DlgIpAddr;
 std::string DlgIpPort;
 bool DlgOk = false;
+
+void resetDialogValues() {
+    DlgBaud.clear();
+    DlgFlow.clear();
+    DlgIpAddr.clear();
+    DlgIpPort.clear();
+    DlgOk = false;
+}

@@ -10,5 +10,8 @@ extern std::string DlgIpAddr; // TCP dialog: the address typed in it
 extern std::string DlgIpPort; // TCP dialog: its port number text, "9001" when none was typed
 extern bool DlgOk;            // the dialog was closed with Ok (callers clear it before showing one)
 
+// Puts all five back to their program-start values.
+void resetDialogValues();
+
 // The port manager puts the open TCP client's address and port back into DlgIpAddr and DlgIpPort
 // when it refuses an address change.

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
-#include "script/port_state.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_factory.h"
 #include "portmgr/port_line.h"

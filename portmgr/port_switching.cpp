@@ -1,5 +1,7 @@
 #include "portmgr/port_switching.h"
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "portmgr/dialog_values.h"
@@ -10,8 +12,6 @@
 #include "portmgr/port_manager.h"
 #include "portmgr/port_table.h"
 #include "portmgr/serial_settings.h"
-#include "script/console_line_writer.h"
-#include "script/port_state.h"
 
 namespace {
 

@@ -12,6 +12,18 @@ std::string UsbAdaptor1;
 std::string UsbAdaptor2;
 std::string PortErrText;
 
+void resetPortTable() {
+    PortCfg.assign({});
+    NumPorts = 0;
+    MaxPorts = 0;
+    ComSettings = {};
+    TcpAddr.clear();
+    TcpPort.clear();
+    UsbAdaptor1.clear();
+    UsbAdaptor2.clear();
+    PortErrText.clear();
+}
+
 std::string& PortLineTable::operator()(int i) {
     if (i < 1 || i > size())
         throw platform::RuntimeError(platform::kSubscriptOutOfRange);

@@ -43,6 +43,9 @@ extern std::string UsbAdaptor1; // upper-case COM names of USB-to-serial adaptor
 extern std::string UsbAdaptor2;
 extern std::string PortErrText; // reason of the last port operation that failed
 
+// Puts the port table and its settings back to their program-start values.
+void resetPortTable();
+
 // ComSettings of the COM number in the 4th character of `line` ("COM3, ..." gives entry 2).
 // Anything but a digit 1..9 there raises run-time error 9.
 ComSetting& comSettingOf(const std::string& line);

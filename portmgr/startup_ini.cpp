@@ -23,6 +23,16 @@ int16_t LoaderRam = 0;
 std::string SaveErrText;
 std::string StartupErrText;
 
+void resetStartupSettings() {
+    FormType.clear();
+    FlashSectors = 0;
+    AutoMode = false;
+    AutoModeText.clear();
+    LoaderRam = 0;
+    SaveErrText.clear();
+    StartupErrText.clear();
+}
+
 namespace {
 const char* const kCommunication = "Communication";
 const char* const kOther = "OTHER";

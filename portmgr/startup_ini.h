@@ -30,6 +30,9 @@ extern std::string SaveErrText;
 // the console is up.
 extern std::string StartupErrText;
 
+// Puts the options and both texts above back to their program-start values.
+void resetStartupSettings();
+
 // Reads the port table and then the options. The readers trap their own failures (a reader
 // that fails leaves its globals as they were), so this answers true.
 bool Startup();

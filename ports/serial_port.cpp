@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "console_line/console_line_writer.h"
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
-#include "script/console_line_writer.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SETU FILO, FILC, FILK: the capture file of a port.
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "script/capture_counter.h"
-#include "script/console_line_writer.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
 #include "script/parameter_splitter.h"
-#include "script/port_state.h"
 #include "script/utility_steps.h"
 
 std::string EndCapture(int port) {

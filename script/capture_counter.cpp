@@ -2,12 +2,17 @@
 
 #include <filesystem>
 
+#include "engine_state/port_state.h"
 #include "platform/paths.h"
 #include "script/file_procedures.h"
-#include "script/port_state.h"
 
 int32_t FileCount = 0;
 bool CounterPresetDone = false;
+
+void resetCaptureCounter() {
+    FileCount = 0;
+    CounterPresetDone = false;
+}
 
 namespace {
 

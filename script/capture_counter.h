@@ -6,6 +6,7 @@
 // from one counter that all ports share, 1 to 9999 and then 1 again.
 extern int32_t FileCount;        // number of the most recent numbered capture file; 0 at start
 extern bool CounterPresetDone;   // a preset has been made in this run
+void resetCaptureCounter();      // both back to their program-start values
 
 int32_t NextFileCount(int32_t n);  // n + 1, or 1 above 9999
 int32_t PrevFileCount(int32_t n);  // n - 1, or 9999 below 1

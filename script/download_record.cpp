@@ -1,7 +1,7 @@
 #include "script/download_record.h"
 
+#include "console_line/console_line_writer.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 #include "script/trapped_line.h"
 
 DownloadRecord& downloadRecord(PerPort<DownloadRecord>& records, int port) {

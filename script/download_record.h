@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 // The state of a download on one port. Each kind of download keeps its own record per port, so
 // downloads on different ports never share a file, a position or a state. Main thread only.

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
@@ -11,16 +13,13 @@
 #include "portmgr/port_line.h"
 #include "portmgr/startup_ini.h"
 #include "ports/port_interface.h"
-#include "script/console_line_writer.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
 #include "script/received_data.h"
 #include "script/response_waits.h"
 #include "script/script_support.h"
 
 namespace {
 
-constexpr int32_t kFirstYieldAfter = 10;
 constexpr int32_t kReconnectWatchdogMs = 300;
 // In auto mode nobody can cancel a wait: a reply that does not come within the port's receive
 // time-out (TIME TOUT), or within this when the script set none, ends the wait.
@@ -29,8 +28,6 @@ constexpr int64_t kAutoModeReplyWaitMs = 25000;
 int passesRunning = 0;
 int holds = 0;
 PerPort<int> portHolds{};
-int looping = 0;
-int32_t yieldCounter = kFirstYieldAfter;
 
 // Counts itself in `count` while it lives.
 class Counted {
@@ -458,7 +455,6 @@ bool PortHeld(int port) { return isPortNumber(port) && portHolds[static_cast<siz
 void StartEngine() {
     EngineRunFlag = true;
     ClearEngineQueues();
-    yieldCounter = kFirstYieldAfter;
 }
 
 bool RunEnginePass() {
@@ -489,18 +485,4 @@ bool WriteQueuedWrites() {
         pending = pending || visit.work.WritePending;
     }
     return !pending;
-}
-
-void RunStateMachine() {
-    if (looping != 0)
-        return;
-    const Counted loop(looping);
-    StartEngine();
-    while (EngineRunFlag) {
-        RunEnginePass();
-        if (--yieldCounter <= 0) {
-            yieldCounter = YieldDivider;
-            platform::dispatcher().pump();
-        }
-    }
 }

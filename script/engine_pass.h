@@ -7,7 +7,7 @@
 // clear, a download's pause). The engine is never re-entered: a pass asked for while one runs,
 // or while the engine is held, does nothing.
 
-// Sets EngineRunFlag, clears the queues of every port and restarts the yield count.
+// Sets EngineRunFlag and clears the queues of every port.
 void StartEngine();
 
 // One pass over the six ports, each followed by its receive time-out check. True when any port
@@ -19,11 +19,6 @@ bool RunEnginePass();
 // stopped port's write is dropped). True once no write is queued any more; a write whose port is
 // still busy with the one before stays queued.
 bool WriteQueuedWrites();
-
-// The working loop: starts the engine and makes passes while EngineRunFlag is set, yielding to
-// the window system (platform::dispatcher().pump()) after every YieldDivider passes; the first
-// yield comes after ten.
-void RunStateMachine();
 
 // Holds the engine while it lives: a blocking wait or a modal window that runs outside a pass
 // keeps passes from starting meanwhile. Holds nest.

@@ -1,8 +1,8 @@
 #include "script/engine_procedures.h"
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "portmgr/startup_ini.h"
-#include "script/console_line_writer.h"
-#include "script/port_state.h"
 
 EngineProcedures& engineProcedures() {
     static EngineProcedures procedures;

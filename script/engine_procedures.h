@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "script/run_exit.h"
+#include "console_line/run_exit.h"
 
 // The procedures the engine and the script interpreter hand work to: the script interpreter,
 // the downloads, the configuration read-out window and the image tools. Each is installed by

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "script/console_line_writer.h"
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "script/download_record.h"
 #include "script/download_support.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
-#include "script/port_state.h"
 
 namespace {
 

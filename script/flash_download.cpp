@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/runtime_error.h"
 #include "portmgr/startup_ini.h"
 #include "ports/port_interface.h"
-#include "script/console_line_writer.h"
 #include "script/download_record.h"
 #include "script/download_support.h"
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
-#include "script/port_state.h"
 #include "script/script_support.h"
 #include "script/timed_wait.h"
 

@@ -1,5 +1,5 @@
+#include "console_line/console_line_writer.h"
 #include "platform/dispatcher.h"
-#include "script/console_line_writer.h"
 #include "script/program_statement.h"
 #include "script/script_rewind.h"
 

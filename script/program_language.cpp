@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
+#include "console_line/console_line_writer.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
-#include "script/console_line_writer.h"
 #include "script/parameter_splitter.h"
 #include "script/program_numbers.h"
 #include "script/program_statement.h"

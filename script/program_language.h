@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 // The small program language of script lines: per-port variables, 32-bit arithmetic,
 // conditions, IF/ELSE/ENDF, WHILE/ENDW loops and output lines. Main thread only.
@@ -46,6 +46,9 @@ inline PerPort<std::optional<std::vector<VarEntry>>> VarTable{};
 
 // The error text of the last statement; empty when it succeeded.
 extern std::string ProgErrText;
+
+// Forgets every port's variables and the last error text.
+void resetProgramLanguage();
 
 // Runs one statement line for `port`. True when the statement ran and ProgErrText is empty;
 // false otherwise (a line with fewer than five fields shows its own console line and leaves

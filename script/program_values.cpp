@@ -8,6 +8,11 @@
 
 std::string ProgErrText;
 
+void resetProgramLanguage() {
+    VarTable = {};
+    ProgErrText.clear();
+}
+
 namespace {
 
 ProgValue numberValue(int32_t number) { return ProgValue{std::to_string(number), number, false}; }

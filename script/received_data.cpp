@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/clock.h"
 #include "platform/runtime_error.h"
 #include "portmgr/port_collection.h"
-#include "script/console_line_writer.h"
 #include "script/file_table.h"
-#include "script/port_state.h"
 #include "script/port_stop.h"
 #include "script/response_box.h"
 #include "script/trapped_line.h"

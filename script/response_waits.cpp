@@ -1,12 +1,12 @@
 #include "script/response_waits.h"
 
+#include "console_line/console_line_writer.h"
 #include "platform/clock.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
-#include "script/console_line_writer.h"
 #include "script/line_converters.h"
 #include "script/number_text.h"
 #include "script/parameter_splitter.h"
@@ -15,6 +15,11 @@
 
 PerPort<std::string> ExpectedResponse{};
 PerPort<std::string> StatusMode{};
+
+void resetResponseWaits() {
+    ExpectedResponse = {};
+    StatusMode = {};
+}
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 // Expect, status, wait and port lines of a script. None of them talks to a port: each turns its
 // line into the step outputs (WaitOutputBytes, ExpectedCount, WaitBlockCount, WaitReadMode) and
@@ -13,6 +13,8 @@
 // the reply with the expectation) or "OFF" (send and read only). Kept from one script to the next.
 extern PerPort<std::string> ExpectedResponse;
 extern PerPort<std::string> StatusMode;
+// Forgets every port's expected reply and status mode.
+void resetResponseWaits();
 
 // An expect line: the port's expected reply.
 void SetPortString(int port, const std::string& line);

@@ -4,18 +4,18 @@
 #include <functional>
 #include <optional>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
-#include "script/console_line_writer.h"
 #include "script/download_record.h"
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
 #include "script/line_converters.h"
 #include "script/parameter_splitter.h"
-#include "script/port_state.h"
 #include "script/program_language.h"
 #include "script/response_waits.h"
 #include "script/script_sections.h"

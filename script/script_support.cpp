@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "console_line/console_line_writer.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
@@ -12,7 +13,6 @@
 #include "portmgr/port_line.h"
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
-#include "script/console_line_writer.h"
 #include "script/engine_pass.h"
 #include "script/engine_procedures.h"
 #include "script/number_text.h"

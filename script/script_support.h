@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 // Small procedures that scripts, downloads and windows use beside the engine. Main thread only.
 // A port number outside 1 to 6 is refused: the call fails, or does nothing when it has no result.

@@ -4,10 +4,10 @@
 #include <exception>
 #include <string>
 
+#include "console_line/console_line_writer.h"
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
-#include "script/console_line_writer.h"
 
 bool WaitFileTimeOk(int /*port*/, int milliseconds) {
     try {

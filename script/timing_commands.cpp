@@ -1,15 +1,15 @@
 // TIME: receive timings and the speed-test ticket.
 #include <cstdint>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/clock.h"
 #include "platform/runtime_error.h"
-#include "ports/port_interface.h"
 #include "portmgr/port_collection.h"
-#include "script/console_line_writer.h"
+#include "ports/port_interface.h"
 #include "script/decimal_text.h"
 #include "script/line_converters.h"
 #include "script/parameter_splitter.h"
-#include "script/port_state.h"
 #include "script/utility_steps.h"
 
 namespace {

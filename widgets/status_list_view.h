@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "script/console_line_writer.h"
+#include "console_line/console_line_writer.h"
 
 class QListWidget;
 

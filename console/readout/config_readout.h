@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/readout/readout_window.h"
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 // The configuration read-out: reads the configuration memory image of the printer on ConfigPort
 // and writes it in readable form through the lines of the definition file ConfigDefFile

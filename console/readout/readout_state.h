@@ -12,3 +12,13 @@ inline std::string ConfigQzFile;        // a stored image to interpret; "" to fe
 inline std::string ConfigPrinterName;   // the printer model chosen in the console
 inline std::string ConfigPortLine;      // the port line of ConfigPort at the opening
 inline std::string ConfigSaveFile;      // the text file the output lines are appended to
+
+// Puts all of the above back to its program-start value.
+inline void resetReadOutState() {
+    ConfigPort = 0;
+    ConfigDefFile.clear();
+    ConfigQzFile.clear();
+    ConfigPrinterName.clear();
+    ConfigPortLine.clear();
+    ConfigSaveFile.clear();
+}

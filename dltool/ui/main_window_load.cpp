@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include "console_line/run_exit.h"
 #include "dltool/command_handlers.h"
 #include "dltool/command_parameters.h"
 #include "dltool/config_files.h"
@@ -22,7 +23,6 @@
 #include "platform/paths.h"
 #include "platform/qt/latin1_text.h"
 #include "platform/text_util.h"
-#include "script/run_exit.h"
 
 namespace {
 

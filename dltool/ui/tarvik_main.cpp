@@ -3,11 +3,11 @@
 
 #include <QApplication>
 
-#include "console/instance_lock.h"
-#include "console/program_entry.h"
 #include "dltool/ui/startup_window.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "program/instance_lock.h"
+#include "program/program_entry.h"
 #include "usb/usb_settings.h"
 
 int main(int argc, char** argv) {

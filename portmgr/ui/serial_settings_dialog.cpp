@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "console_line/console_line_writer.h"
 #include "platform/qt/latin1_text.h"
 #include "platform/runtime_error.h"
 #include "portmgr/dialog_values.h"
-#include "script/console_line_writer.h"
 
 
 namespace {

@@ -103,7 +103,7 @@ TEST_F(ConsoleSendTest, RefusalsSayWhyAndQueueNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetEngineState();
+        resetEngineAndPorts();
         console.list.items.clear();
         addPort(1);
         if (c.prepare)
@@ -214,7 +214,7 @@ TEST_F(ConsoleSendTest, ADownloadThatCannotStartOrIsMissingLeavesThePortIdle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + (c.installed ? " refused" : " not installed"));
-        resetEngineState();
+        resetEngineAndPorts();
         console.list.items.clear();
         if (c.installed) {
             engineProcedures().DownloadFile = refuse;
@@ -252,7 +252,7 @@ TEST_F(ConsoleSendTest, AnIniFileInTheScriptFrameIsReadByItsType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetEngineState();
+        resetEngineAndPorts();
         console.list.items.clear();
         opened.clear();
         // The port is off and busy: an ini file in the script frame is read all the same.

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "console/engine_driver.h"
+#include "engine_state/port_state.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_table.h"
 #include "script/engine_pass.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
 #include "script/script_support.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/support/fake_port.h"
@@ -24,14 +24,14 @@ protected:
     static constexpr int kWaitMs = 10000;
 
     EngineDriverTest() {
-        resetEngineState();
+        resetEngineAndPorts();
         platform::setDispatcher(&dispatcher);
         PortCfg.assign({"COM1, 115200, DTR, ON"});
         NumPorts = 1;
         PortCollection.add("COM1", port, 1);
     }
     ~EngineDriverTest() override {
-        resetEngineState();
+        resetEngineAndPorts();
         platform::setDispatcher(nullptr);
     }
 

@@ -5,7 +5,6 @@
 #include "console/console_procedures.h"
 #include "console/kw_console.h"
 #include "platform/paths.h"
-#include "portmgr/startup_ini.h"
 #include "script/response_box.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/support/scoped_env.h"
@@ -44,7 +43,6 @@ protected:
     KwTest() {
         platform::Paths::setProgramName("pelcor");
         ConfigListFile.clear();
-        SaveErrText.clear();
     }
     ~KwTest() override { ConfigListFile.clear(); }
 

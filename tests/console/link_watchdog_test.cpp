@@ -41,7 +41,7 @@ private:
 class LinkWatchdogTest : public ::testing::Test {
 protected:
     LinkWatchdogTest() {
-        resetEngineState();
+        resetEngineAndPorts();
         setPortMaker([this](PortKind) {
             auto port = std::make_shared<ScriptedPort>();
             made.push_back(port);
@@ -51,7 +51,7 @@ protected:
         setResponseBox(&box);
     }
     ~LinkWatchdogTest() override {
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(nullptr);
         setResponseBox(nullptr);
         setPortMaker(nullptr);

@@ -74,7 +74,7 @@ protected:
     static constexpr int kWaitMs = 15000;
 
     PelcorStartUp() {
-        resetEngineState();
+        resetEngineAndPorts();
         consoleProcedures() = {};
         platform::Paths::setProgramName("pelcor");
         platform::setDispatcher(&dispatcher);
@@ -91,7 +91,7 @@ protected:
         startup.reset();
         procedures.reset();
         resetReadOutState();
-        resetEngineState();
+        resetEngineAndPorts();
         consoleProcedures() = {};
         platform::setDispatcher(nullptr);
     }

@@ -24,18 +24,18 @@
 #include "console/kw_asian_font_window.h"
 #include "console/kw_window.h"
 #include "console/startup_window.h"
+#include "console_line/console_line_writer.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "portmgr/port_factory.h"
 #include "portmgr/startup_ini.h"
-#include "script/console_line_writer.h"
 #include "script/script_interpreter.h"
+#include "tests/console/qt_printing.h"
 #include "tests/portmgr/scripted_port.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scoped_env.h"
-#include "tests/console/qt_printing.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -66,7 +66,7 @@ protected:
     static constexpr int kWaitMs = 15000;
 
     StartupTest() {
-        resetEngineState();
+        resetEngineAndPorts();
         platform::Paths::setProgramName("pelcor");
         platform::setDispatcher(&dispatcher);
         AutoMode = false;
@@ -76,7 +76,7 @@ protected:
     }
     ~StartupTest() override {
         stop();
-        resetEngineState();
+        resetEngineAndPorts();
         setPortMaker(nullptr);
         platform::setDispatcher(nullptr);
     }
@@ -294,7 +294,7 @@ TEST_F(StartupTest, AutoModeSendsTheScriptNamedOnTheCommandLineOrInStartupIni) {
             EXPECT_TRUE(startup->mainForm()->fraScript->shown());
         }
         stop();
-        resetEngineState();
+        resetEngineAndPorts();
         AutoMode = false;
         AutoModeText.clear();
     }

@@ -14,54 +14,6 @@
 
 namespace dltest {
 
-// Puts every shared global of the download tool back to its program-start value.
-inline void resetSharedState() {
-    PortSetting = PortStateText = BaudRate = FlowControl = ConnectionMode = "";
-    PortOn = UseOwnPortSettings = FilterDriverFound = false;
-    DownloadID = ConfigFileName = CommandFileName = FilePath = DeleteAfterRun = StatusFile = "";
-    StatusRecordOn = ManualMode = false;
-    PrinterModel = CompanyName = ScriptDir = LogoDir = FlashDir = BootDir = DataFile = "";
-    ActivePath = ActiveDrive = RootDrive = PreFile = PostFile = ForeignDrive = "";
-    OpenRetries = 0;
-    ApostropheOn = SkipLocal = QovaFileOpen = false;
-    CommandTable = {};
-    Abort = PortBusy = FileActive = false;
-    DownloadMode = 0;
-    ScriptFile = "";
-    ScriptFileNum = 0;
-    ScriptFileStack = {};
-    ScriptNameStack = {};
-    ScriptDepth = ScriptLine = LoopLevel = 0;
-    LoopLine = {};
-    LoopCount = {};
-    SectionType = PrevSectionType = 0;
-    ScriptPathSet = false;
-    ScriptPath = "";
-    SaveFileNum = 0;
-    SaveFileOpen = CaptureOn = false;
-    CaptureFileNum = 0;
-    CaptureText = "";
-    ErrorKind = HintCount = 0;
-    HintText = {};
-    StatusExpected = StatusReceived = SendData = "";
-    DataWaitOn = false;
-    DataWaitPeriod = 0;
-    DataWaitDeadline = 0;
-    TimeoutPeriod = 0;
-    TimeoutDeadline = 0;
-    TimeoutActive = false;
-    ReceiveState = 0;
-    ReplyByte = 0;
-    WantCount = 1;
-    ResponsePending = ResponseDone = FlashReplyWait = false;
-    FlashState = 4;
-    DisplayMode = 2;
-    ResponseLine = ResponseText = "";
-    GfxFileSize = GfxBlockSize = 0;
-    SectorCount = SectorNow = 0;
-    FlashAddress = 0;
-}
-
 // The main and setup windows as the core sees them, recording what it asked of them.
 class FakeMainWindow : public DownloadMainWindow {
 public:
@@ -113,14 +65,14 @@ class DownloadToolTest : public ::testing::Test {
 protected:
     DownloadToolTest() {
         platform::Paths::setProgramName("tarvik");
-        resetSharedState();
+        resetDownloadToolState();
         MainForm = &mainWindow;
         SetupForm = &setupWindow;
     }
     ~DownloadToolTest() override {
         MainForm = nullptr;
         SetupForm = nullptr;
-        resetSharedState();
+        resetDownloadToolState();
     }
 
     const std::vector<std::string>& statusLines() const { return mainWindow.status.items; }

@@ -66,7 +66,7 @@ class LeanTest : public ::testing::Test {
 protected:
     LeanTest() {
         platform::Paths::setProgramName("kelvor");
-        dltest::resetSharedState();
+        resetDownloadToolState();
         MainForm = &mainWindow;
         SetupForm = &setupWindow;
         LeanSetupForm = &leanSetup;
@@ -83,7 +83,7 @@ protected:
         MainForm = nullptr;
         SetupForm = nullptr;
         LeanSetupForm = nullptr;
-        dltest::resetSharedState();
+        resetDownloadToolState();
     }
 
     const std::vector<std::string>& statusLines() const { return mainWindow.status.items; }

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "imaging/image_windows.h"
 #include "imaging/tiff_state.h"
 #include "platform/runtime_error.h"
-#include "script/port_state.h"
 #include "tests/imaging/tiff_builder.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_status_list.h"

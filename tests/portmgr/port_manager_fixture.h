@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "portmgr/main_window_services.h"
-#include "script/port_state.h"
 #include "portmgr/port_factory.h"
 #include "tests/portmgr/port_table_fixture.h"
 #include "tests/portmgr/scripted_port.h"
@@ -40,8 +40,7 @@ protected:
             return port;
         });
         setMainWindowServices(&windows);
-        for (int port = 1; port <= kMaxPorts; ++port)
-            portWork(port) = PortWorkEntry{};
+        resetEngineState();
     }
     ~PortManagerTest() override {
         PortCollection.clear();

@@ -42,13 +42,7 @@ public:
 // lines.
 class PortSetupTest : public PortManagerTest {
 protected:
-    PortSetupTest() {
-        DlgBaud.clear();
-        DlgFlow.clear();
-        DlgIpAddr.clear();
-        DlgIpPort.clear();
-        DlgOk = false;
-    }
+    PortSetupTest() { resetDialogValues(); }
 
     // The program as the window finds it: `lines` read at start-up, their objects made and
     // the ON ones opened.

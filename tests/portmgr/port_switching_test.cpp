@@ -129,6 +129,5 @@ TEST_F(PortManagerTest, AnOpenTcpClientKeepsItsAddressAndPort) {
     EXPECT_EQ(DlgIpAddr, "127.0.0.1");
     EXPECT_EQ(DlgIpPort, "9001");
     EXPECT_EQ(PortErrText, "Can't change IP address on open TCP Port");
-    DlgIpAddr.clear();
-    DlgIpPort.clear();
+    resetDialogValues();
 }

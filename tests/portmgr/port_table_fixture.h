@@ -16,22 +16,15 @@ class PortTableTest : public ::testing::Test {
 protected:
     PortTableTest() : home_("PELCOR_HOME", folder.path()) {
         platform::Paths::setProgramName("pelcor");
-        resetPortTable();
-    }
-    ~PortTableTest() override { resetPortTable(); }
-
-    static void resetPortTable() {
-        PortCollection.clear();
-        PortCfg.assign({});
-        NumPorts = 0;
+        resetPorts();
         MaxPorts = 1;
-        ComSettings = {};
-        TcpAddr.clear();
-        TcpPort.clear();
-        UsbAdaptor1.clear();
-        UsbAdaptor2.clear();
-        PortErrText.clear();
-        SaveErrText.clear();
+    }
+    ~PortTableTest() override { resetPorts(); }
+
+    static void resetPorts() {
+        PortCollection.clear();
+        resetPortTable();
+        resetStartupSettings();
     }
 
     // Puts `lines` in the table as the start-up reader would.

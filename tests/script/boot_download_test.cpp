@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "script/download_record.h"
-#include "script/port_state.h"
 #include "tests/script/download_fixture.h"
 
 namespace {

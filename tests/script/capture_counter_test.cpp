@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "engine_state/port_state.h"
 #include "script/capture_counter.h"
 #include "script/file_procedures.h"
-#include "script/port_state.h"
 #include "tests/support/temp_folder.h"
 
 using testsupport::TempFolder;

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
 #include "platform/clock.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/startup_ini.h"
 #include "script/boot_download.h"
-#include "script/console_line_writer.h"
 #include "script/download_record.h"
 #include "script/downloads.h"
 #include "script/file_download.h"
 #include "script/file_table.h"
 #include "script/flash_download.h"
 #include "script/image_bank_download.h"
-#include "script/port_state.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/fake_status_list.h"
@@ -110,11 +110,9 @@ protected:
         InstallDownloads();
         FlashSectors = 999;
         LoaderRam = 250;
-        AutoMode = false;
     }
     ~DownloadTest() override {
         resetDownloads();
-        AutoMode = false;
         KwMode = false;
         consoleOutputs().KwForm = nullptr;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_table.h"
@@ -16,7 +17,6 @@
 #include "script/engine_pass.h"
 #include "script/flash_download.h"
 #include "script/image_bank_download.h"
-#include "script/port_state.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/pty_pair.h"
@@ -52,7 +52,7 @@ protected:
     static constexpr int kWaitMs = 30000;
 
     DownloadOverPty() {
-        resetEngineState();
+        resetEngineAndPorts();
         FlashDlRec = {};
         ImageDlRec = {};
         InstallDownloads();
@@ -63,7 +63,7 @@ protected:
     ~DownloadOverPty() override {
         if (PortCollection.count() > 0)
             PortCollection.item(1)->CloseComm();
-        resetEngineState();
+        resetEngineAndPorts();
         printer.stop();
     }
 

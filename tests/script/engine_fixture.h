@@ -7,37 +7,29 @@
 #include <utility>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "portmgr/main_window_services.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_table.h"
+#include "portmgr/startup_ini.h"
 #include "script/engine_pass.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
 #include "script/response_box.h"
 #include "script/response_waits.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/fake_status_list.h"
 
-// Empties the engine's state, the port table and the installed procedures.
-inline void resetEngineState() {
-    PortWork = {};
-    PortRecord = {};
-    ExpectedResponse = {};
-    StatusMode = {};
-    WaitOutputBytes.clear();
-    ExpectedCount = WaitBlockCount = WaitReadMode = ReadStopMode = 0;
-    YieldDivider = 10;
-    EngineRunFlag = false;
-    ReadTraceOn = false;
+// Empties the engine's state, the port table, the start-up settings and the installed procedures.
+inline void resetEngineAndPorts() {
+    resetEngineState();
+    resetResponseWaits();
     engineProcedures() = {};
     PortCollection.clear();
-    PortCfg.assign({});
-    NumPorts = 0;
-    TcpAddr.clear();
-    TcpPort.clear();
+    resetPortTable();
+    resetStartupSettings();
 }
 
 // Makes engine passes on real time until `done` holds; false when it still does not after `ms`.
@@ -91,12 +83,12 @@ public:
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() {
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(&windows);
         setResponseBox(&box);
     }
     ~EngineTest() override {
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(nullptr);
         setResponseBox(nullptr);
     }

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dispatcher.h"
+#include "engine_state/port_state.h"
 #include "platform/runtime_error.h"
+#include "script/engine_batch.h"
 #include "script/engine_pass.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
+#include "script/script_support.h"
 #include "tests/script/engine_fixture.h"
 
 using testsupport::FakePort;
@@ -221,7 +222,7 @@ TEST_F(EngineTest, TimeOutOfAWaitWithoutARunningReadEndsItAfterItsDeadline) {
     EXPECT_EQ(console.list.items.size(), 1u);
 }
 
-// A port object that counts the engine's looks for unasked data: one per idle pass.
+// A port object that counts the engine's looks for unasked data: one per pass.
 class CountingPort : public FakePort {
 public:
     bool DataAvailable() override {
@@ -231,31 +232,64 @@ public:
     int looks = 0;
 };
 
-TEST_F(EngineTest, LoopYieldsAfterTenPassesThenEveryDividerPasses) {
+TEST_F(EngineTest, ABatchMakesDividerPassesWhileTheyMoveAndAtLeastOne) {
     struct Case {
         int32_t divider;
-        std::vector<int> passesAtYields;
+        std::vector<int> looksAfterBatches;
     };
-    for (const Case& c : {Case{3, {10, 13, 16}}, Case{0, {10, 11, 12}}}) {
+    for (const Case& c : {Case{3, {3, 6, 9}}, Case{10, {10, 20, 30}}, Case{0, {1, 2, 3}},
+                          Case{-3, {1, 2, 3}}}) {
         PortCollection.clear();
         PortCfg.assign({"COM1, 115200, DTR, ON"});
         NumPorts = 1;
         auto port = std::make_shared<CountingPort>();
         PortCollection.add("COM1", port, 1);
         YieldDivider = c.divider;
+        // A script that never ends: every pass moves.
+        engineProcedures().RunScript = [](int, bool, const std::string&) {};
+        StartEngine();
+        work(1).ScriptActive = true;
 
         std::vector<int> seen;
-        std::function<void()> watch = [&] {
+        for (int batch = 0; batch < 3; ++batch) {
+            EXPECT_TRUE(RunEngineBatch().moved) << "divider " << c.divider;
             seen.push_back(port->looks);
-            if (seen.size() == 3)
-                EngineRunFlag = false;
-            else
-                platform::dispatcher().post(watch);
-        };
-        platform::dispatcher().post(watch);
-        RunStateMachine();
-        EXPECT_EQ(seen, c.passesAtYields) << "divider " << c.divider;
+        }
+        EXPECT_EQ(seen, c.looksAfterBatches) << "divider " << c.divider;
     }
+}
+
+TEST_F(EngineTest, ABatchEndsAtThePassThatMovesNothing) {
+    addPort(1);
+    int steps = 0;
+    engineProcedures().RunScript = [&](int p, bool, const std::string&) {
+        if (++steps == 2)
+            work(p).ScriptActive = false;
+    };
+    StartEngine();
+    work(1).ScriptActive = true;
+
+    EngineBatch batch = RunEngineBatch();
+    EXPECT_EQ(batch.passes, 3);
+    EXPECT_TRUE(batch.moved);
+    EXPECT_FALSE(EngineHasWork());
+    batch = RunEngineBatch();
+    EXPECT_EQ(batch.passes, 1);
+    EXPECT_FALSE(batch.moved);
+
+    // A held engine refuses the pass: the batch ends there, and the work waits.
+    ASSERT_TRUE(SetDelay(1, "5"));
+    EXPECT_TRUE(EngineHasWork());
+    {
+        const EngineHold hold;
+        batch = RunEngineBatch();
+        EXPECT_EQ(batch.passes, 1);
+        EXPECT_FALSE(batch.moved);
+    }
+    EXPECT_TRUE(work(1).DelayPending);
+    // A held port's work waits for its hold to end, which wakes the engine.
+    const PortHold portHold(1);
+    EXPECT_FALSE(EngineHasWork());
 }
 
 TEST_F(EngineTest, StartClearsTheQueuesButKeepsWhatTheStartLeavesAlone) {

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "ports/serial_port.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/pty_pair.h"
@@ -24,12 +24,12 @@ protected:
     static constexpr int kWaitMs = 10000;
 
     EngineOverPty() {
-        resetEngineState();
+        resetEngineAndPorts();
         home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
         printer.servePty(pty.masterFd());
     }
     ~EngineOverPty() override {
-        resetEngineState();
+        resetEngineAndPorts();
         printer.stop();
     }
 
@@ -60,7 +60,7 @@ TEST_F(EngineOverPty, StatusReplyOfThePrinterIsJudged) {
         bool passes;
     };
     for (const Case& c : {Case{"\x06", true}, Case{"\x15", false}}) {
-        resetEngineState();
+        resetEngineAndPorts();
         console.list.items.clear();
         printer.addRule(kStatusRequest, c.reply);
         ASSERT_TRUE(openPort());

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "ports/tcp_port.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"
 
@@ -37,11 +37,11 @@ protected:
     static constexpr int kWaitMs = 10000; // only catches a hang
 
     EngineOverTcp() {
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(&windows);
     }
     ~EngineOverTcp() override {
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(nullptr);
     }
 

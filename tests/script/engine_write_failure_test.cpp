@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "ports/parallel_port.h"
 #include "ports/serial_port.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/support/full_device.h"
 #include "tests/support/pty_pair.h"
@@ -28,13 +28,13 @@ protected:
     static constexpr int kWaitMs = 10000;
 
     EngineWriteFailure() {
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(&windows);
     }
     ~EngineWriteFailure() override {
         if (port_)
             port_->CloseComm();
-        resetEngineState();
+        resetEngineAndPorts();
         setMainWindowServices(nullptr);
     }
 
@@ -78,7 +78,7 @@ TEST_F(EngineWriteFailure, AParallelDeviceThatRefusesTheWriteReconnectsAndDropsT
 TEST_F(EngineWriteFailure, ASerialWriteThatTimesOutIsAFailureWhetherOrNotAnotherWriteFollows) {
     for (const bool followedByAnother : {false, true}) {
         SCOPED_TRACE(followedByAnother ? "another write queued behind it" : "the last write");
-        resetEngineState();
+        resetEngineAndPorts();
         console.list.items.clear();
         windows.watchdogs.clear();
         testsupport::PtyPair pty;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "script/download_record.h"
 #include "script/file_download.h"
-#include "script/port_state.h"
 #include "tests/script/download_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "script/download_record.h"
 #include "script/flash_download.h"
-#include "script/port_state.h"
 #include "tests/script/download_fixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "script/download_record.h"
 #include "script/image_bank_download.h"
-#include "script/port_state.h"
 #include "tests/script/download_fixture.h"
 
 namespace {

@@ -8,13 +8,8 @@
 // after every test.
 class ProgramTest : public EngineTest {
 protected:
-    ProgramTest() { resetProgram(); }
-    ~ProgramTest() override { resetProgram(); }
-
-    static void resetProgram() {
-        VarTable = {};
-        ProgErrText.clear();
-    }
+    ProgramTest() { resetProgramLanguage(); }
+    ~ProgramTest() override { resetProgramLanguage(); }
 
     // "number:6", "text:AB", or "none" when the port has no variable of that name.
     static std::string variable(int port, const std::string& name) {

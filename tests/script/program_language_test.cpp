@@ -85,7 +85,7 @@ TEST_F(ProgramTest, StatementsStoreShowAndFailAsWritten) {
         {"ENDW - - - -", false, "ENDW statement without valid WHILE", "", "X", "number:6"},
     };
     for (const Case& c : cases) {
-        resetProgram();
+        resetProgramLanguage();
         record(1) = {};
         ASSERT_TRUE(ProcessProgLine(1, "CLEAR - - - -"));
         ASSERT_TRUE(ProcessProgLine(1, "SET X =6 - -"));

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "script/file_procedures.h"
-#include "script/port_state.h"
 #include "script/received_data.h"
 #include "script/response_waits.h"
 #include "tests/script/engine_fixture.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "portmgr/port_table.h"
-#include "script/port_state.h"
 #include "script/response_waits.h"
 #include "script/script_support.h"
 #include "tests/script/engine_fixture.h"

@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "portmgr/startup_ini.h"
 #include "script/capture_counter.h"
 #include "script/script_interpreter.h"
 #include "script/script_windows.h"
@@ -30,19 +29,14 @@ protected:
     ScriptTest() {
         InstallScriptInterpreter();
         setScriptWindows(&scriptWindows);
-        AutoMode = false;
-        FileCount = 0;
-        CounterPresetDone = false;
+        resetCaptureCounter();
     }
-    ~ScriptTest() override {
-        setScriptWindows(nullptr);
-        AutoMode = false;
-    }
+    ~ScriptTest() override { setScriptWindows(nullptr); }
 
     // Empties the engine's state and the console for the next case of a table; the ports
     // have to be added again.
     void restart() {
-        resetEngineState();
+        resetEngineAndPorts();
         InstallScriptInterpreter();
         console.list.items.clear();
     }

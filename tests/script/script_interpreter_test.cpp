@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
 #include "script/download_record.h"
 #include "script/downloads.h"
 #include "script/engine_procedures.h"
-#include "script/port_state.h"
 #include "script/script_interpreter.h"
 #include "script/script_sections.h"
 #include "tests/script/script_fixture.h"

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "ports/serial_port.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 #include "script/script_interpreter.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"
@@ -28,7 +28,7 @@ protected:
     static constexpr int kWaitMs = 10000;
 
     ScriptOverPty() {
-        resetEngineState();
+        resetEngineAndPorts();
         InstallScriptInterpreter();
         home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
         printer.servePty(pty.masterFd());
@@ -36,7 +36,7 @@ protected:
     ~ScriptOverPty() override {
         if (PortCollection.contains("COM1"))
             PortCollection.item(1)->CloseComm();
-        resetEngineState();
+        resetEngineAndPorts();
         printer.stop();
     }
 

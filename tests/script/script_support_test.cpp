@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "script/engine_pass.h"
-#include "script/port_state.h"
 #include "script/script_support.h"
 #include "tests/script/engine_fixture.h"
 
@@ -162,7 +162,7 @@ TEST_F(EngineTest, WriteReadOkGivesUpOnASilentPrinterAtThePortsTimeOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recvTimeoutMs);
-        resetEngineState();
+        resetEngineAndPorts();
         console.list.items.clear();
         auto port = addPort(1);
         // Two bytes of six come; the rest never does.

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine_state/port_state.h"
 #include "portmgr/port_table.h"
 #include "script/capture_counter.h"
 #include "script/file_table.h"
-#include "script/port_state.h"
 #include "script/utility_commands.h"
 #include "tests/script/script_fixture.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "script/console_line_writer.h"
+#include "console_line/console_line_writer.h"
 
 namespace testsupport {
 

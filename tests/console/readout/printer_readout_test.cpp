@@ -382,7 +382,7 @@ protected:
     static constexpr int kWaitMs = 10000;
 
     ReadOutOverPty() {
-        resetEngineState();
+        resetEngineAndPorts();
         resetReadOutState();
         InstallScriptInterpreter();
         InstallConfigReadOut(readOut);
@@ -392,7 +392,7 @@ protected:
     ~ReadOutOverPty() override {
         if (PortCollection.contains("COM1"))
             PortCollection.item(1)->CloseComm();
-        resetEngineState();
+        resetEngineAndPorts();
         resetReadOutState();
         printer.stop();
     }

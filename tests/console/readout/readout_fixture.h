@@ -37,15 +37,6 @@ public:
     std::vector<std::string> messageBoxes;
 };
 
-inline void resetReadOutState() {
-    ConfigPort = 0;
-    ConfigDefFile.clear();
-    ConfigQzFile.clear();
-    ConfigPrinterName.clear();
-    ConfigPortLine.clear();
-    ConfigSaveFile.clear();
-}
-
 // The engine on fake time with the read-out installed, its window a fake and the program
 // folder a temporary one.
 class ReadOutTest : public EngineTest {

@@ -23,7 +23,7 @@ protected:
 
     MainWindowTest() : DownloadWindowTest("TARVIK_HOME") {
         platform::Paths::setProgramName("tarvik");
-        dltest::resetSharedState();
+        resetDownloadToolState();
         dltest::clearUsbPorts();
         usb.useClock(&time.clock);
         usb.addInterface(kDevicePath);
@@ -35,7 +35,7 @@ protected:
         form.reset();
         dltest::clearUsbPorts();
         setUsbSettings(UsbSettings::printerUtility());
-        dltest::resetSharedState();
+        resetDownloadToolState();
     }
 
     // Everything written to the printer, in one string.

@@ -91,7 +91,7 @@ TEST_F(Modes, AFolderThatDoesNotExistIsReportedByItsMode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        dltest::resetSharedState();
+        resetDownloadToolState();
         dltest::clearUsbPorts();
         write("cfgDlall.txt", {"[DIR]", std::string(c.key) + ", missing"});
         frmMain& window = load();

@@ -70,7 +70,7 @@ TEST_F(SetupWindow, WithTheDriverButNoRunningFilterComponentOposModeIsReported) 
 
     // In direct mode the driver is only noted.
     form.reset();
-    dltest::resetSharedState();
+    resetDownloadToolState();
     dltest::clearUsbPorts();
     loadSetup({"[STA]", "COM1, ON, 115200, DTR, DIRECT"});
     EXPECT_TRUE(statusLines().empty()) << statusLines().front();

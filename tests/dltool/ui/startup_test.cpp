@@ -110,7 +110,7 @@ TEST_F(StartUp, TheCommandLineComesAfterTheConfigurationFiles) {
     write("other.txt", {"[HEX] 02"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
-        dltest::resetSharedState();
+        resetDownloadToolState();
         dltest::clearUsbPorts();
         write("cfgDlall.txt", c.config);
         load(c.commandLine);
@@ -133,7 +133,7 @@ TEST_F(StartUp, TheLocalFileSitsOnTheRootDriveUnlessSkipped) {
     EXPECT_EQ(PrinterModel, "M99"); // the CONFIGURATION file is read last
 
     form.reset();
-    dltest::resetSharedState();
+    resetDownloadToolState();
     dltest::clearUsbPorts();
     write("cfgDlall.txt", {"[STA]", "MYID, Common", "ROOT, d", "SKIPLOC, Enable"});
     load();
@@ -200,7 +200,7 @@ TEST_F(StartUp, AutomaticModeWithoutAFileWritesItsRecordAndEnds) {
     std::filesystem::remove(home.file("DLStatus.txt"));
     exits.clear();
     form.reset();
-    dltest::resetSharedState();
+    resetDownloadToolState();
     dltest::clearUsbPorts();
     write("cfgDlall.txt", {"[STA]", "MODE, AUTO", "STATUS, none"});
     load();

@@ -24,7 +24,7 @@ protected:
 
     LeanWindowTest() : DownloadWindowTest("KELVOR_HOME") {
         platform::Paths::setProgramName("kelvor");
-        dltest::resetSharedState();
+        resetDownloadToolState();
         InstallLeanProcedures();
         usb.addInterface(kPrinterPath);
         SetUsbModuleBackend(usb.factory());
@@ -33,7 +33,7 @@ protected:
         form.reset();
         toolProcedures() = fullToolProcedures();
         SetUsbModuleBackend(platform::makeUsbBackend);
-        dltest::resetSharedState();
+        resetDownloadToolState();
     }
 
     frmSetupLean& setup() const { return dynamic_cast<frmSetupLean&>(*form->setupForm()); }

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include "console/instance_lock.h"
+#include "program/instance_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "engine_state/port_state.h"
 #include "imaging/ui/image_window.h"
 #include "imaging/ui/picture_box.h"
-#include "script/port_state.h"
 #include "tests/imaging/ui/image_windows_fixture.h"
 
 using imagingtest::TiffBuilder;

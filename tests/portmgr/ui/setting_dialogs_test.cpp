@@ -34,15 +34,8 @@ std::string items(const QListWidget& list) {
 // The dialog values as a caller leaves them before it shows a dialog.
 class SettingDialogsTest : public ::testing::Test {
 protected:
-    SettingDialogsTest() { reset(); }
-    ~SettingDialogsTest() override { reset(); }
-    static void reset() {
-        DlgBaud.clear();
-        DlgFlow.clear();
-        DlgIpAddr.clear();
-        DlgIpPort.clear();
-        DlgOk = false;
-    }
+    SettingDialogsTest() { resetDialogValues(); }
+    ~SettingDialogsTest() override { resetDialogValues(); }
     testsupport::CapturedConsole console;
 };
 

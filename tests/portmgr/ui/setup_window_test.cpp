@@ -48,7 +48,7 @@ uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
 class SetupWindowTest : public PortManagerTest {
 protected:
     SetupWindowTest() {
-        DlgOk = false;
+        resetDialogValues();
         MaxPorts = 6;
     }
     ~SetupWindowTest() override {

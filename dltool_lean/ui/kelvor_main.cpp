@@ -3,12 +3,12 @@
 
 #include <QApplication>
 
-#include "console/instance_lock.h"
-#include "console/program_entry.h"
 #include "dltool_lean/lean_procedures.h"
 #include "dltool_lean/ui/lean_main_window.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "program/instance_lock.h"
+#include "program/program_entry.h"
 
 int main(int argc, char** argv) {
     // Before anything is shown: a second instance ends at once, without needing a display.

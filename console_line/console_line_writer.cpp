@@ -1,4 +1,4 @@
-#include "script/console_line_writer.h"
+#include "console_line/console_line_writer.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/instance_lock.h"
+#include "program/instance_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "script/port_state.h"
+#include "engine_state/port_state.h"
 
 #include "platform/runtime_error.h"
 
@@ -22,6 +22,16 @@ PortWorkEntry& portWork(int port) {
 }
 
 bool PortIsBusy(int port) { return portWork(port).busy(); }
+
+void resetEngineState() {
+    PortRecord = {};
+    PortWork = {};
+    EngineRunFlag = false;
+    YieldDivider = 10;
+    WaitOutputBytes.clear();
+    ExpectedCount = WaitBlockCount = WaitReadMode = ReadStopMode = 0;
+    ReadTraceOn = false;
+}
 
 void QueueWrite(int port, const std::string& bytes) {
     PortWorkEntry& work = portWork(port);

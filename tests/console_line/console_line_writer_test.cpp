@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "script/console_line_writer.h"
+#include "console_line/console_line_writer.h"
 #include "tests/support/fake_status_list.h"
 
 using testsupport::CapturedConsole;

@@ -1,4 +1,4 @@
-#include "script/run_exit.h"
+#include "console_line/run_exit.h"
 
 namespace {
 

@@ -142,6 +142,9 @@ inline int32_t WaitReadMode = 0;     // stop code for the reply of a wait or sta
 inline int32_t ReadStopMode = 0;     // stop code for the reply of a download step
 inline bool ReadTraceOn = false;     // show the block in which an image header completes
 
+// Puts every entry and value above back to its program-start value.
+void resetEngineState();
+
 // Queues `bytes` to be written on the port. Both raise run-time error 9 for a port outside 1 to 6,
 // for the caller's error trap.
 void QueueWrite(int port, const std::string& bytes);

@@ -1,14 +1,14 @@
-#include "console/program_entry.h"
+#include "program/program_entry.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "console_line/run_exit.h"
 #include "platform/dispatcher.h"
 #include "platform/paths.h"
 #include "portmgr/port_shutdown.h"
 #include "script/engine_pass.h"
-#include "script/run_exit.h"
 
 void endProcess(int code) {
     {

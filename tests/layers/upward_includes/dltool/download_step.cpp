@@ -1,0 +1,3 @@
+#include "dltool/dl_globals.h"
+#include "imaging/tiff_reader.h"
+#include "script/downloads.h"

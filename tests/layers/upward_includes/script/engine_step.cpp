@@ -1,0 +1,6 @@
+#include "console_line/run_exit.h"
+#include "engine_state/port_state.h"
+#include "portmgr/port_collection.h"
+#include "ports/port_interface.h"
+#include "script/engine_pass.h"
+#include "usb/usb_port.h"

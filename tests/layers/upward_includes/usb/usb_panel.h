@@ -1,0 +1,4 @@
+#pragma once
+#include <QWidget>
+
+#include "ports/port_interface.h"
