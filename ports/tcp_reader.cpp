@@ -17,6 +17,7 @@ void clsTCPRd::wake() {
         platform::wakeSocket(socket_);
     if (accepted_ != platform::kInvalidSocket)
         platform::wakeSocket(accepted_);
+    watch_.wake();
 }
 
 bool clsTCPRd::OpenRdThread() {
@@ -24,6 +25,8 @@ bool clsTCPRd::OpenRdThread() {
         socket_ = platform::kInvalidSocket;
         counts_ = TcpRunCounts{};
         TCPData.clear();
+        watchWanted_ = false;
+        watching_ = false;
         worker_.start();
         return true;
     } catch (...) {
@@ -36,6 +39,8 @@ bool clsTCPRd::CloseTCPRdThread() {
     try {
         worker_.stop();
         runActive_ = false;
+        watchWanted_ = false;
+        watching_ = false;
         closeAccepted();
         return true;
     } catch (...) {
@@ -54,6 +59,8 @@ bool clsTCPRd::StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount,
         if (runActive_)
             return true; // the accept or receive under way belongs to this run now
         runActive_ = true;
+        if (watching_)
+            watch_.wake(); // the run's receive waits behind the watch on the worker
         worker_.schedule([this] { beginRun(); });
         return true;
     } catch (...) {
@@ -62,6 +69,47 @@ bool clsTCPRd::StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount,
         if (owner_)
             owner_->ReadStopped(true);
         return false;
+    }
+}
+
+bool clsTCPRd::WatchIdleLink(platform::SocketHandle lSocket) {
+    socket_ = lSocket;
+    serverMode_ = false;
+    watchWanted_ = true;
+    watchWhileIdle();
+    return watching_;
+}
+
+void clsTCPRd::watchWhileIdle() {
+    if (!watchWanted_ || watching_ || runActive_ || serverMode_)
+        return;
+    try {
+        watching_ = true;
+        const platform::SocketHandle socket = socket_;
+        worker_.run([&watch = watch_, socket] { return watch.wait(socket); },
+                     [this](platform::PeerCloseWatch::Outcome outcome) { takeWatchOutcome(outcome); });
+    } catch (...) {
+        watching_ = false;
+        errorText_ = platform::trappedErrorText("clsTCPRd, WatchIdleLink Error: ");
+    }
+}
+
+void clsTCPRd::takeWatchOutcome(platform::PeerCloseWatch::Outcome outcome) {
+    watching_ = false;
+    if (runActive_)
+        return; // the run's own receive finds whatever the watch saw
+    switch (outcome) {
+    case platform::PeerCloseWatch::Outcome::Woken:
+        watchWhileIdle(); // a wake left over from a run that has ended since
+        break;
+    case platform::PeerCloseWatch::Outcome::PeerClosed:
+        watchWanted_ = false;
+        if (oLinkClosed)
+            oLinkClosed(kConnectionClosedText);
+        break;
+    case platform::PeerCloseWatch::Outcome::Failed:
+        watchWanted_ = false;
+        break;
     }
 }
 
@@ -141,9 +189,11 @@ void clsTCPRd::takeBlock(Received block) {
 void clsTCPRd::endRun() {
     runActive_ = false;
     owner_->ReadStopped(true);
+    watchWhileIdle();
 }
 
 void clsTCPRd::endRunWithError(const std::string& text) {
+    watchWanted_ = false; // the link is lost: there is nothing left to watch
     owner_->ReaderError(text);
     endRun();
 }

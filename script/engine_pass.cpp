@@ -419,6 +419,15 @@ bool stepPort(PortVisit& visit) {
     return idleStep(visit);
 }
 
+// A link that dropped while its port was idle: shown at once, and the watchdog opens it again.
+bool linkDropTail(PortVisit& visit) {
+    const std::string drop = TakeLinkDrop(visit.port);
+    if (drop.empty())
+        return false;
+    reconnectAfterFailure(visit, drop);
+    return true;
+}
+
 // A receive time-out that outlived its read: ends it once its deadline has passed.
 bool timeoutTail(PortVisit& visit) {
     PortWorkEntry& work = visit.work;
@@ -474,6 +483,7 @@ bool RunEnginePass() {
             moved = stepPort(visit) || moved;
             moved = timeoutTail(visit) || moved;
             moved = writeTail(visit) || moved;
+            moved = linkDropTail(visit) || moved;
         });
         moved = visit.trapped || moved;
     }

@@ -244,6 +244,16 @@ bool DataAvailable(int port) {
     }
 }
 
+std::string TakeLinkDrop(int port) {
+    try {
+        if (port > NumPorts || lineMentionsOff(PortCfg(port)) || PortCollection.keyAt(port).empty())
+            return {};
+        return PortCollection.item(port)->TakeLinkDrop();
+    } catch (...) {
+        return {}; // a port line that cannot be read names no link that could have dropped
+    }
+}
+
 bool DownloadAllowed(int /*port*/) { return true; }
 
 void RestoreTcpAddr(int port) {
