@@ -1,5 +1,7 @@
 #include "ports/tcp_reader.h"
 
+#include <optional>
+
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
 
@@ -17,7 +19,8 @@ void clsTCPRd::wake() {
         platform::wakeSocket(socket_);
     if (accepted_ != platform::kInvalidSocket)
         platform::wakeSocket(accepted_);
-    watch_.wake();
+    if (watch_)
+        watch_->wake();
 }
 
 bool clsTCPRd::OpenRdThread() {
@@ -26,7 +29,7 @@ bool clsTCPRd::OpenRdThread() {
         counts_ = TcpRunCounts{};
         TCPData.clear();
         watchWanted_ = false;
-        watching_ = false;
+        watch_.reset();
         worker_.start();
         return true;
     } catch (...) {
@@ -40,7 +43,7 @@ bool clsTCPRd::CloseTCPRdThread() {
         worker_.stop();
         runActive_ = false;
         watchWanted_ = false;
-        watching_ = false;
+        watch_.reset();
         closeAccepted();
         return true;
     } catch (...) {
@@ -59,8 +62,6 @@ bool clsTCPRd::StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount,
         if (runActive_)
             return true; // the accept or receive under way belongs to this run now
         runActive_ = true;
-        if (watching_)
-            watch_.wake(); // the run's receive waits behind the watch on the worker
         worker_.schedule([this] { beginRun(); });
         return true;
     } catch (...) {
@@ -77,31 +78,40 @@ bool clsTCPRd::WatchIdleLink(platform::SocketHandle lSocket) {
     serverMode_ = false;
     watchWanted_ = true;
     watchWhileIdle();
-    return watching_;
+    return watch_ != nullptr;
 }
 
 void clsTCPRd::watchWhileIdle() {
-    if (!watchWanted_ || watching_ || runActive_ || serverMode_)
+    if (!watchWanted_ || watch_ || runActive_ || serverMode_)
         return;
     try {
-        watching_ = true;
+        using Outcome = platform::PeerCloseWatch::Outcome;
+        auto watch = std::make_shared<platform::PeerCloseWatch>();
         const platform::SocketHandle socket = socket_;
-        worker_.run([&watch = watch_, socket] { return watch.wait(socket); },
-                     [this](platform::PeerCloseWatch::Outcome outcome) { takeWatchOutcome(outcome); });
+        worker_.runForAnswer(
+            [watch, socket]() -> std::optional<Outcome> {
+                const Outcome outcome = watch->wait(socket);
+                if (outcome == Outcome::Woken)
+                    return std::nullopt; // a run or a close took over: nothing to tell
+                return outcome;
+            },
+            [this, watch](Outcome outcome) { takeWatchOutcome(watch, outcome); });
+        watch_ = std::move(watch);
     } catch (...) {
-        watching_ = false;
         errorText_ = platform::trappedErrorText("clsTCPRd, WatchIdleLink Error: ");
     }
 }
 
-void clsTCPRd::takeWatchOutcome(platform::PeerCloseWatch::Outcome outcome) {
-    watching_ = false;
+void clsTCPRd::takeWatchOutcome(const std::shared_ptr<platform::PeerCloseWatch>& watch,
+                                platform::PeerCloseWatch::Outcome outcome) {
+    if (watch != watch_)
+        return; // a run took over from this watch: its own receive finds what the watch saw
+    watch_.reset();
     if (runActive_)
-        return; // the run's own receive finds whatever the watch saw
+        return; // the run about to begin finds it as well
     switch (outcome) {
     case platform::PeerCloseWatch::Outcome::Woken:
-        watchWhileIdle(); // a wake left over from a run that has ended since
-        break;
+        break; // not delivered
     case platform::PeerCloseWatch::Outcome::PeerClosed:
         watchWanted_ = false;
         if (oLinkClosed)
@@ -114,6 +124,12 @@ void clsTCPRd::takeWatchOutcome(platform::PeerCloseWatch::Outcome outcome) {
 }
 
 void clsTCPRd::beginRun() {
+    // The watch ends just before the run's first step is queued behind it, so the worker
+    // wakes once for both.
+    if (watch_) {
+        watch_->wake();
+        watch_.reset();
+    }
     if (serverMode_)
         AcceptConnection();
     else

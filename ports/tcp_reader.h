@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/peer_close_watch.h"
@@ -75,9 +76,9 @@ private:
     void wake();
     // Starts the watch of the idle connection unless it runs already or is not wanted now.
     void watchWhileIdle();
-    void takeWatchOutcome(platform::PeerCloseWatch::Outcome outcome);
+    void takeWatchOutcome(const std::shared_ptr<platform::PeerCloseWatch>& watch,
+                          platform::PeerCloseWatch::Outcome outcome);
 
-    platform::PeerCloseWatch watch_; // before worker_: the worker's steps use it until joined
     platform::ReaderWorker worker_;
     std::string errorText_;
     ThreadedReadOwner* owner_ = nullptr;
@@ -88,5 +89,7 @@ private:
     bool serverMode_ = false;
     bool runActive_ = false;
     bool watchWanted_ = false; // a client's idle connection is to be watched between runs
-    bool watching_ = false;    // a watch step is on the worker or its outcome on its way
+    // The watch under way; every idle spell has a watch of its own, so a wake meant for one
+    // never ends another. A run wakes it and lets go of it: its end then needs no delivery.
+    std::shared_ptr<platform::PeerCloseWatch> watch_;
 };
