@@ -66,7 +66,8 @@ void ReaderWorker::loop(std::shared_ptr<Queue> queue, Dispatcher* dispatcher,
             queue->busy = true;
         }
         std::function<void()> delivery = job.step();
-        dispatcher->post(onlyWhileCurrent(liveness, job.generation, std::move(delivery)));
+        if (delivery)
+            dispatcher->post(onlyWhileCurrent(liveness, job.generation, std::move(delivery)));
         std::lock_guard lock(queue->mutex);
         queue->busy = false;
     }

@@ -52,6 +52,21 @@ public:
         });
     }
 
+    // As run(), for a step that may end with nothing to hand back: `blocking` returns a
+    // std::optional, and `deliver` runs with its value only when it holds one. An empty result
+    // costs the main thread nothing.
+    template <class Blocking, class Deliver>
+    void runForAnswer(Blocking blocking, Deliver deliver) {
+        enqueue([blocking = std::move(blocking), deliver = std::move(deliver)]() mutable {
+            auto result = blocking();
+            if (!result)
+                return std::function<void()>();
+            return std::function<void()>([deliver = std::move(deliver), value = std::move(*result)]() mutable {
+                deliver(std::move(value));
+            });
+        });
+    }
+
     // Runs `work` on the main thread at a later pump, unless stop() comes first: for the part of a
     // reader's start that must follow the return of the call that started it. Starts the worker
     // when needed, as run() does.

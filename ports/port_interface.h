@@ -56,6 +56,10 @@ public:
     // The printer has closed or reset the link: it works again only once the port is opened
     // again. Only a connected link can be lost this way.
     virtual bool LinkLost() const { return false; }
+    // The link was lost while the port was idle, and no write or read has reported it yet: the
+    // reason, handed out once, so that whoever drives the port shows it when it happens; ""
+    // otherwise.
+    virtual std::string TakeLinkDrop() { return {}; }
 
     // Extras of the serial and parallel ports that callers reach on whatever port they hold.
     // A port without them answers false (or nothing) and says so in LastError.

@@ -37,6 +37,7 @@ clsTCP::clsTCP()
     ReadTH.oRead = [this](int32_t NumRcvd, const std::string& TCPData) {
         ReadTH_oRead(NumRcvd, TCPData);
     };
+    ReadTH.oLinkClosed = [this](const std::string& reason) { linkClosedWhileIdle(reason); };
     mstrTCPError = ReadTH.LastRdError();
 }
 
@@ -46,6 +47,7 @@ std::string clsTCP::release() {
     std::string problem;
     ++linkGeneration_;
     linkLoss_.clear();
+    dropUnreported_ = false;
     if (!ReadTH.CloseTCPRdThread())
         problem = ReadTH.LastRdError();
     if (socket_ != platform::kInvalidSocket) {
@@ -118,7 +120,7 @@ bool clsTCP::OpenCommC(const std::string& CommDeviceName) {
         }
         if (failure != 0)
             return openFailed("TCP Connect Error: " + std::to_string(failure));
-        if (!ReadTH.OpenRdThread())
+        if (!ReadTH.OpenRdThread() || !ReadTH.WatchIdleLink(socket_))
             return openFailed(ReadTH.LastRdError());
         return true;
     } catch (...) {
@@ -185,6 +187,7 @@ bool clsTCP::WriteComm(const std::string& sLine) {
             linkLoss_ = clsTCPRd::kConnectionClosedText;
         if (!linkLoss_.empty()) {
             mstrTCPError = linkLoss_;
+            dropUnreported_ = false; // the failed write reports it
             return false;
         }
         if (!sendBounded(sLine)) {
@@ -215,6 +218,22 @@ void clsTCP::ReaderError(const std::string& text) {
     // A server's printer connects again for the next run; a client's link is gone.
     if (!serverMode_)
         linkLoss_ = text;
+    dropUnreported_ = false; // the ended read cycle reports it
+}
+
+void clsTCP::linkClosedWhileIdle(const std::string& reason) {
+    if (!linkLoss_.empty())
+        return;
+    linkLoss_ = reason;
+    mstrTCPError = reason;
+    dropUnreported_ = true;
+}
+
+std::string clsTCP::TakeLinkDrop() {
+    if (!dropUnreported_)
+        return {};
+    dropUnreported_ = false;
+    return linkLoss_;
 }
 
 bool clsTCP::PollDev() {

@@ -18,6 +18,8 @@
 // served. A printer that does not answer in time gives "TCP Connect Error: 10060" or
 // "TCP Write Socket Error10060". A link the printer closed or reset is lost: the read cycle
 // under way ends with the reason, and every write fails with it until the port is opened again.
+// A client's link that is lost while no read cycle runs is found at once by the reader's watch
+// and handed out by TakeLinkDrop, so that it is shown when it happens.
 class clsTCP : public ThreadedPort {
 public:
     clsTCP();
@@ -34,6 +36,7 @@ public:
     bool WaitWriteComplete() { return writeComplete_; }
     bool ReadComm(int32_t lReadFlg) override;
     bool LinkLost() const override { return !linkLoss_.empty(); }
+    std::string TakeLinkDrop() override;
     void ReaderError(const std::string& text) override;
     bool PollDev() override;
     // Waits iTime milliseconds, yielding to the window system meanwhile.
@@ -56,6 +59,8 @@ private:
     bool waitOnLink(int64_t limitMs, const std::function<bool()>& ready);
     // Sends every byte of `bytes`; false with the socket error as the last error.
     bool sendBounded(const std::string& bytes);
+    // The reader's watch found the idle link closed.
+    void linkClosedWhileIdle(const std::string& reason);
 
     clsTCPRd ReadTH;
     platform::SocketHandle socket_ = platform::kInvalidSocket;
@@ -63,4 +68,5 @@ private:
     uint64_t linkGeneration_ = 0; // moves on whenever the socket is let go of
     bool sending_ = false;        // a send waits for the printer
     std::string linkLoss_;        // why the client's link is lost; "" while it works
+    bool dropUnreported_ = false; // the watch found the loss; no write or read has reported it
 };

@@ -1,5 +1,7 @@
 #include "ports/tcp_reader.h"
 
+#include <optional>
+
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
 
@@ -17,6 +19,8 @@ void clsTCPRd::wake() {
         platform::wakeSocket(socket_);
     if (accepted_ != platform::kInvalidSocket)
         platform::wakeSocket(accepted_);
+    if (watch_)
+        watch_->wake();
 }
 
 bool clsTCPRd::OpenRdThread() {
@@ -24,6 +28,8 @@ bool clsTCPRd::OpenRdThread() {
         socket_ = platform::kInvalidSocket;
         counts_ = TcpRunCounts{};
         TCPData.clear();
+        watchWanted_ = false;
+        watch_.reset();
         worker_.start();
         return true;
     } catch (...) {
@@ -36,6 +42,8 @@ bool clsTCPRd::CloseTCPRdThread() {
     try {
         worker_.stop();
         runActive_ = false;
+        watchWanted_ = false;
+        watch_.reset();
         closeAccepted();
         return true;
     } catch (...) {
@@ -65,7 +73,63 @@ bool clsTCPRd::StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount,
     }
 }
 
+bool clsTCPRd::WatchIdleLink(platform::SocketHandle lSocket) {
+    socket_ = lSocket;
+    serverMode_ = false;
+    watchWanted_ = true;
+    watchWhileIdle();
+    return watch_ != nullptr;
+}
+
+void clsTCPRd::watchWhileIdle() {
+    if (!watchWanted_ || watch_ || runActive_ || serverMode_)
+        return;
+    try {
+        using Outcome = platform::PeerCloseWatch::Outcome;
+        auto watch = std::make_shared<platform::PeerCloseWatch>();
+        const platform::SocketHandle socket = socket_;
+        worker_.runForAnswer(
+            [watch, socket]() -> std::optional<Outcome> {
+                const Outcome outcome = watch->wait(socket);
+                if (outcome == Outcome::Woken)
+                    return std::nullopt; // a run or a close took over: nothing to tell
+                return outcome;
+            },
+            [this, watch](Outcome outcome) { takeWatchOutcome(watch, outcome); });
+        watch_ = std::move(watch);
+    } catch (...) {
+        errorText_ = platform::trappedErrorText("clsTCPRd, WatchIdleLink Error: ");
+    }
+}
+
+void clsTCPRd::takeWatchOutcome(const std::shared_ptr<platform::PeerCloseWatch>& watch,
+                                platform::PeerCloseWatch::Outcome outcome) {
+    if (watch != watch_)
+        return; // a run took over from this watch: its own receive finds what the watch saw
+    watch_.reset();
+    if (runActive_)
+        return; // the run about to begin finds it as well
+    switch (outcome) {
+    case platform::PeerCloseWatch::Outcome::Woken:
+        break; // not delivered
+    case platform::PeerCloseWatch::Outcome::PeerClosed:
+        watchWanted_ = false;
+        if (oLinkClosed)
+            oLinkClosed(kConnectionClosedText);
+        break;
+    case platform::PeerCloseWatch::Outcome::Failed:
+        watchWanted_ = false;
+        break;
+    }
+}
+
 void clsTCPRd::beginRun() {
+    // The watch ends just before the run's first step is queued behind it, so the worker
+    // wakes once for both.
+    if (watch_) {
+        watch_->wake();
+        watch_.reset();
+    }
     if (serverMode_)
         AcceptConnection();
     else
@@ -141,9 +205,11 @@ void clsTCPRd::takeBlock(Received block) {
 void clsTCPRd::endRun() {
     runActive_ = false;
     owner_->ReadStopped(true);
+    watchWhileIdle();
 }
 
 void clsTCPRd::endRunWithError(const std::string& text) {
+    watchWanted_ = false; // the link is lost: there is nothing left to watch
     owner_->ReaderError(text);
     endRun();
 }

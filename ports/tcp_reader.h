@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/peer_close_watch.h"
 #include "platform/reader_worker.h"
 #include "platform/tcp_socket.h"
 #include "ports/tcp_stop_rule.h"
@@ -16,6 +18,11 @@
 // a connection (closing the one it accepted before), then the reader receives block after block,
 // applying the stop rule to each. The port's ReadStopped is set before the last block's event.
 // A peer that closes or a failed receive ends the run with a text for the port.
+//
+// Between the runs of a client the worker watches the idle connection, so that a printer that
+// closes or resets it is known at once (oLinkClosed) instead of at the next write. The watch only
+// looks: bytes the printer sends meanwhile wait in the socket for the next run. A run wakes the
+// watch before it receives and starts it again when it ends, unless it ended with a failure.
 class clsTCPRd {
 public:
     clsTCPRd();
@@ -34,11 +41,17 @@ public:
     // told it stopped), the run takes the new values and goes on.
     bool StartRead(int32_t lngWaitNumBytes, int32_t lngBlockCount, platform::SocketHandle lSocket,
                    ThreadedReadOwner* objVar);
+    // Watches the idle connection `lSocket` of a client from now until the port's reader is
+    // closed, between runs.
+    bool WatchIdleLink(platform::SocketHandle lSocket);
     bool ServerMode() const { return serverMode_; }
     std::string LastRdError() const { return errorText_; }
 
     // Raised on the main thread for each block received: its byte count and its bytes.
     std::function<void(int32_t NumRcvd, const std::string& TCPData)> oRead;
+    // Raised on the main thread when the printer closed or reset the connection while no run
+    // went on: the reason.
+    std::function<void(const std::string& reason)> oLinkClosed;
 
     // The peer closed the connection.
     static constexpr const char* kConnectionClosedText = "TCP connection closed";
@@ -61,6 +74,10 @@ private:
     void endRunWithError(const std::string& text);
     void closeAccepted();
     void wake();
+    // Starts the watch of the idle connection unless it runs already or is not wanted now.
+    void watchWhileIdle();
+    void takeWatchOutcome(const std::shared_ptr<platform::PeerCloseWatch>& watch,
+                          platform::PeerCloseWatch::Outcome outcome);
 
     platform::ReaderWorker worker_;
     std::string errorText_;
@@ -71,4 +88,8 @@ private:
     std::string TCPData;
     bool serverMode_ = false;
     bool runActive_ = false;
+    bool watchWanted_ = false; // a client's idle connection is to be watched between runs
+    // The watch under way; every idle spell has a watch of its own, so a wake meant for one
+    // never ends another. A run wakes it and lets go of it: its end then needs no delivery.
+    std::shared_ptr<platform::PeerCloseWatch> watch_;
 };

@@ -216,21 +216,24 @@ LastWrite lookAtLastWrite(PortVisit& visit) {
     return LastWrite::Done;
 }
 
-void writeStep(PortVisit& visit) {
+// Hands the queued write to the port once the one before it has ended. False while it still
+// waits for that one: nothing moved, and the device's completion wakes the engine.
+bool writeStep(PortVisit& visit) {
     PortWorkEntry& work = visit.work;
     if (work.PortStopFlag) {
         work.WritePending = false;
-        return;
+        return true;
     }
     const LastWrite last = lookAtLastWrite(visit);
     if (last == LastWrite::Running)
-        return; // the previous write is still going out, or the port is now stopped
+        return work.PortStopFlag; // still going out, unless looking at it has stopped the port
     if (last == LastWrite::Done) {
         if (const auto failure = visit.refusal([&](PortInterface& p) { return p.WriteComm(work.SendBuffer); }))
             reconnectAfterFailure(visit, *failure);
         work.WriteOutstanding = !work.PortStopFlag; // a failed or trapped write has stopped the port
     }
     work.WritePending = false;
+    return true;
 }
 
 // The end of a write that nothing queued follows is looked for on every pass, so that its
@@ -370,10 +373,8 @@ bool idleStep(PortVisit& visit) {
 bool stepPort(PortVisit& visit) {
     PortWorkEntry& work = visit.work;
     const EngineProcedures& procedures = engineProcedures();
-    if (work.WritePending) {
-        writeStep(visit);
-        return true;
-    }
+    if (work.WritePending)
+        return writeStep(visit);
     if (work.ReadArmPending) {
         armStep(visit);
         return true;
@@ -414,6 +415,15 @@ bool stepPort(PortVisit& visit) {
         return true;
     }
     return idleStep(visit);
+}
+
+// A link that dropped while its port was idle: shown at once, and the watchdog opens it again.
+bool linkDropTail(PortVisit& visit) {
+    const std::string drop = TakeLinkDrop(visit.port);
+    if (drop.empty())
+        return false;
+    reconnectAfterFailure(visit, drop);
+    return true;
 }
 
 // A receive time-out that outlived its read: ends it once its deadline has passed.
@@ -470,6 +480,7 @@ bool RunEnginePass() {
             moved = stepPort(visit) || moved;
             moved = timeoutTail(visit) || moved;
             moved = writeTail(visit) || moved;
+            moved = linkDropTail(visit) || moved;
         });
         moved = visit.trapped || moved;
     }

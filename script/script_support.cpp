@@ -244,6 +244,21 @@ bool DataAvailable(int port) {
     }
 }
 
+std::string TakeLinkDrop(int port) {
+    try {
+        // Asked on every engine pass: the object is asked first, the port line only when there
+        // is a drop to hand out.
+        if (port > NumPorts || PortCollection.keyAt(port).empty())
+            return {};
+        std::string drop = PortCollection.item(port)->TakeLinkDrop();
+        if (!drop.empty() && lineMentionsOff(PortCfg(port)))
+            return {}; // a port that is off is not reconnected
+        return drop;
+    } catch (...) {
+        return {}; // a port line that cannot be read names no link that could have dropped
+    }
+}
+
 bool DownloadAllowed(int /*port*/) { return true; }
 
 void RestoreTcpAddr(int port) {

@@ -45,6 +45,10 @@ bool ProcessTextFile(int port, const std::string& scriptFile);
 // The port is configured, on, and its object holds received data nobody asked for.
 bool DataAvailable(int port);
 
+// The port is configured and on, and its object lost its link while idle without having
+// reported it: the reason, handed out once; "" otherwise (also for a port without an object).
+std::string TakeLinkDrop(int port);
+
 // Whether a flash download may start on the port: always.
 bool DownloadAllowed(int port);
 

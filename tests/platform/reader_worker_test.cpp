@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,34 @@ TEST(ReaderWorker, StepsRunOnTheWorkerAndResultsReachTheMainThreadInOrder) {
     EXPECT_EQ(delivered, (std::vector<int>{10, 20, 30}));
     EXPECT_TRUE(stepsOffMain);
     EXPECT_TRUE(deliveriesOnMain);
+}
+
+TEST(ReaderWorker, AStepWithoutAnAnswerHandsNothingToTheMainThread) {
+    FakeTime time;
+    // Counts what reaches the main thread's queue.
+    class CountingQueue : public platform::QueueDispatcher {
+    public:
+        using QueueDispatcher::QueueDispatcher;
+        void post(std::function<void()> work) override {
+            ++posts;
+            QueueDispatcher::post(std::move(work));
+        }
+        std::atomic<int> posts{0};
+    } queue(time.clock);
+    platform::setDispatcher(&queue);
+    {
+        ReaderWorker worker(nullptr);
+        std::vector<int> delivered;
+        for (int i = 1; i <= 4; ++i)
+            worker.runForAnswer([i] { return i % 2 == 1 ? std::optional<int>(i) : std::nullopt; },
+                                [&](int value) { delivered.push_back(value); });
+        worker.run([] { return 5; }, [&](int value) { delivered.push_back(value); });
+
+        EXPECT_TRUE(queue.waitFor(5000, [&] { return delivered.size() == 3; }));
+        EXPECT_EQ(delivered, (std::vector<int>{1, 3, 5}));
+        EXPECT_EQ(queue.posts, 3) << "an empty answer woke the main thread";
+    }
+    platform::setDispatcher(time.dispatcher);
 }
 
 TEST(ReaderWorker, StopWakesABlockedStepJoinsAndDropsItsResult) {

@@ -245,6 +245,7 @@ TEST_F(TcpClientTest, APrinterThatDropsTheLinkEndsTheRunWithAMessageEachTime) {
     EXPECT_EQ(tcp.LastError(), "TCP connection closed");
     EXPECT_TRUE(tcp.ReadIsComplete()) << "the cycle ends with the reason, nothing more will come";
     EXPECT_TRUE(tcp.LinkLost());
+    EXPECT_EQ(tcp.TakeLinkDrop(), "") << "the read cycle has reported the drop";
 
     ASSERT_TRUE(tcp.ReadComm(STOP_R_CONTINUE));
     ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
@@ -259,6 +260,7 @@ TEST_F(TcpClientTest, AWriteOnALinkThePrinterClosedFailsUntilThePortIsOpenedAgai
     EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
     EXPECT_EQ(tcp.LastError(), "TCP connection closed");
     EXPECT_TRUE(tcp.LinkLost());
+    EXPECT_EQ(tcp.TakeLinkDrop(), "") << "the failed write has reported the drop";
     EXPECT_TRUE(tcp.WriteIsComplete());
     EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
     EXPECT_EQ(sim.received(), "");
@@ -267,6 +269,62 @@ TEST_F(TcpClientTest, AWriteOnALinkThePrinterClosedFailsUntilThePortIsOpenedAgai
     EXPECT_FALSE(tcp.LinkLost());
     ASSERT_TRUE(tcp.WriteComm(kIdentityRequest)) << tcp.LastError();
     EXPECT_TRUE(sim.waitForReceived(kIdentityRequest.size(), 3000));
+}
+
+// How a printer ends the link of an idle client port.
+struct LinkEnd {
+    const char* name;
+    bool reset; // a reset instead of an orderly close
+};
+
+class IdleLinkEnd : public ::testing::TestWithParam<LinkEnd> {};
+
+TEST_P(IdleLinkEnd, IsFoundWithinASecondWithoutAWriteAndHandedOutOnce) {
+    FourDigitListener printer;
+    ASSERT_NE(printer.port, 0);
+    clsTCP tcp;
+    ASSERT_TRUE(tcp.OpenComm(clientName(printer.port))) << tcp.LastError();
+    const int link = ::accept(printer.fd, nullptr, nullptr);
+    ASSERT_GE(link, 0);
+    platform::dispatcher().waitFor(100, nullptr); // the port is idle, its watch under way
+
+    if (GetParam().reset) {
+        const linger abort{1, 0};
+        ASSERT_EQ(::setsockopt(link, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ::close(link);
+    ASSERT_TRUE(pumpUntil([&] { return tcp.LinkLost(); }));
+    const auto waited = std::chrono::steady_clock::now() - start;
+
+    EXPECT_LT(waited, std::chrono::seconds(1));
+    EXPECT_EQ(tcp.TakeLinkDrop(), "TCP connection closed");
+    EXPECT_EQ(tcp.TakeLinkDrop(), "") << "the drop is handed out once";
+    EXPECT_TRUE(tcp.ReadStopped()) << "no read cycle was started for it";
+    EXPECT_FALSE(tcp.WriteComm(kIdentityRequest)) << "the link stays lost until it is opened again";
+    EXPECT_TRUE(tcp.CloseComm());
+}
+
+INSTANTIATE_TEST_SUITE_P(TcpPort, IdleLinkEnd,
+                         ::testing::Values(LinkEnd{"Close", false}, LinkEnd{"Reset", true}),
+                         [](const ::testing::TestParamInfo<LinkEnd>& info) { return info.param.name; });
+
+TEST_F(TcpClientTest, BytesThePrinterSendsWhileIdleWaitForTheNextReadAndTheWatchGoesOnAfterIt) {
+    ASSERT_TRUE(sim.send("abc"));
+    platform::dispatcher().waitFor(300, nullptr);
+    EXPECT_FALSE(tcp.LinkLost());
+    EXPECT_EQ(tcp.TakeLinkDrop(), "");
+
+    tcp.ReadCount(3);
+    tcp.BlockCount(3);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadIsComplete() && tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.GetReadData(), "abc");
+
+    // Between runs the idle link is watched again.
+    sim.dropLink();
+    ASSERT_TRUE(pumpUntil([&] { return tcp.LinkLost(); }));
+    EXPECT_EQ(tcp.TakeLinkDrop(), "TCP connection closed");
 }
 
 TEST(TcpPort, AConnectThePrinterNeverTakesGivesUpAfterItsWaitWhileTimersRun) {
@@ -415,6 +473,22 @@ TEST_F(TcpServerTest, ClosingDuringAReceiveClosesThePrintersConnection) {
 
     EXPECT_TRUE(testsupport::waitForPeerClose(printer, 3000));
     ::close(printer);
+}
+
+TEST_F(TcpServerTest, APrinterThatClosesItsConnectionBetweenRunsLeavesThePortWorking) {
+    tcp.ReadCount(3);
+    tcp.BlockCount(3);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    ASSERT_TRUE(sim.connectTcp(port));
+    ASSERT_TRUE(sim.send("ABC"));
+    ASSERT_TRUE(pumpUntil([&] { return tcp.ReadIsComplete() && tcp.ReadStopped(); }));
+    EXPECT_EQ(tcp.GetReadData(), "ABC");
+
+    // The printer connects again for the next run: its close is no loss of the port.
+    sim.dropLink();
+    platform::dispatcher().waitFor(300, nullptr);
+    EXPECT_FALSE(tcp.LinkLost());
+    EXPECT_EQ(tcp.TakeLinkDrop(), "");
 }
 
 TEST_F(TcpServerTest, AnAcceptThatFailsEndsTheRunWithItsText) {

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "tests/sim/sim_printer.h"
 #include "tests/support/loopback.h"
@@ -52,6 +54,19 @@ public:
     int fd = -1;
     uint16_t port = 0;
 };
+
+// Looks every 20 ms until `done` holds; false when it still does not after `ms`.
+bool within(int ms, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string logoOf(size_t size) {
     std::string logo(size, '\0');
@@ -109,6 +124,51 @@ TEST(TcpLinkProgram, APrinterThatStopsReadingFailsTheWriteAndTheLinkIsOpenedAgai
     ::close(first);
     if (second >= 0)
         ::close(second);
+}
+
+TEST(TcpLinkProgram, APrinterThatDropsTheIdleLinkIsShownAtOnceAndConnectedAgain) {
+    // Port 1 is a serial printer whose script prints the console's lines once the test answers
+    // its wait; port 2 is a TCP printer that nothing is sent to. Its drop must reach the console
+    // by itself, and the watchdog must connect again.
+    testsupport::TempFolder folder;
+    testsupport::PtyPair pty;
+    sim::SimPrinter consolePrinter;
+    consolePrinter.servePty(pty.masterFd());
+    sim::SimPrinter tcpPrinter;
+    uint16_t tcpPort = 0;
+    for (int i = 0; i < 400 && tcpPort == 0; ++i) {
+        const auto candidate = static_cast<uint16_t>(1100 + (::getpid() * 53 + i * 23) % 8800);
+        if (tcpPrinter.listenTcp(candidate) == candidate)
+            tcpPort = candidate;
+    }
+    ASSERT_NE(tcpPort, 0);
+    folder.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
+    folder.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\nTCP=127.0.0.1, " +
+                                    std::to_string(tcpPort) + ", ON\r\n");
+    // Waits for the test's answer, prints the console, and waits for the answer that ends it.
+    folder.write("watch.txt", "[UTI\r\nTIME TOUT 300\r\n[WAI\r\nRCVT (1) 0A\r\n"
+                              "[UTI\r\nSTAT PRIN\r\n[WAI\r\nRCVT (1) 0A\r\n");
+
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.path(), {"watch.txt"});
+    ASSERT_TRUE(pelcor.started());
+    ASSERT_TRUE(tcpPrinter.waitForConnections(1, 20000)) << pelcor.errorOutput();
+    ASSERT_TRUE(consolePrinter.waitForReceived(1, 20000)) << pelcor.errorOutput();
+
+    // Nothing is sent to port 2 after the drop: within a second and a half its line is on the
+    // console all the same.
+    tcpPrinter.dropLink();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(consolePrinter.send("\x06"));
+    ASSERT_TRUE(within(10000, [&] { return contains(consolePrinter.received(), "Attempting to reconnect"); }))
+        << consolePrinter.received() << pelcor.errorOutput();
+    EXPECT_TRUE(contains(consolePrinter.received(), "TCP connection closed\nAttempting to reconnect\n"))
+        << consolePrinter.received();
+    EXPECT_EQ(tcpPrinter.received(), "");
+
+    // The watchdog closes the port at once and connects again about 11 s later.
+    EXPECT_TRUE(tcpPrinter.waitForConnections(2, 30000)) << pelcor.errorOutput();
+    ASSERT_TRUE(consolePrinter.send("\x06")); // the script's last wait ends, and the run with it
+    EXPECT_TRUE(pelcor.exitWithin(20000).has_value()) << pelcor.errorOutput();
 }
 
 } // namespace

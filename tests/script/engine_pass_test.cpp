@@ -90,12 +90,13 @@ TEST_F(EngineTest, WriteWaitsWhileThePreviousOneIsStillGoingOut) {
     auto port = addPort(1);
     port->writeBusyPolls = 4; // the pass that writes looks at the write once as well
     QueueWrite(1, "A");
-    RunEnginePass();
+    EXPECT_TRUE(RunEnginePass());
     QueueWrite(1, "B");
-    passes(3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(RunEnginePass()) << "a write that waits is no movement: the engine would spin";
     EXPECT_EQ(port->writes, std::vector<std::string>{"A"});
     EXPECT_TRUE(work(1).WritePending);
-    RunEnginePass();
+    EXPECT_TRUE(RunEnginePass());
     EXPECT_EQ(port->writes, (std::vector<std::string>{"A", "B"}));
     EXPECT_TRUE(console.list.items.empty());
 }

@@ -98,6 +98,21 @@ TEST_F(EngineOverTcp, APrinterThatClosesTheLinkDuringAReplyIsShownAtOnceAndRecon
     ASSERT_TRUE(passUntil([] { return !portWork(1).ReadActive; }));
 }
 
+TEST_F(EngineOverTcp, APrinterThatClosesAnIdleLinkIsShownAtOnceAndReconnected) {
+    sim::SimPrinter printer;
+    openPort(listenOnFourDigits(printer));
+    ASSERT_TRUE(printer.waitForConnections(1, kWaitMs));
+    ASSERT_FALSE(RunEnginePass()) << "nothing is queued on the port";
+
+    printer.dropLink();
+
+    ASSERT_TRUE(passUntil([&] { return !windows.watchdogs.empty(); }));
+    EXPECT_TRUE(reconnectShown("TCP connection closed"));
+    EXPECT_FALSE(RunEnginePass()) << "the drop is shown once";
+    EXPECT_EQ(console.list.items.size(), 2u);
+    EXPECT_EQ(printer.received(), "");
+}
+
 TEST_F(EngineOverTcp, TheFirstCommandAfterTheLinkWasClosedReportsItAndReconnects) {
     sim::SimPrinter printer;
     openPort(listenOnFourDigits(printer));

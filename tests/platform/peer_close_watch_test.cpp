@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "platform/peer_close_watch.h"
+#include "tests/support/loopback.h"
+
+namespace {
+
+using Outcome = platform::PeerCloseWatch::Outcome;
+using namespace std::chrono_literals;
+
+// Both ends of a loopback connection: `watched` is ours, `peer` the printer's.
+class WatchedLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        watched = testsupport::connectLoopback(listener.port());
+        ASSERT_GE(watched, 0);
+        peer = listener.acceptOne(3000);
+        ASSERT_GE(peer, 0);
+    }
+    void TearDown() override {
+        if (peer >= 0)
+            ::close(peer);
+        if (watched >= 0)
+            ::close(watched);
+    }
+
+    std::future<Outcome> watchInBackground() {
+        return std::async(std::launch::async, [this] { return watch.wait(watched); });
+    }
+
+    testsupport::LoopbackListener listener;
+    platform::PeerCloseWatch watch;
+    int watched = -1;
+    int peer = -1;
+};
+
+TEST_F(WatchedLink, BytesThatArriveLeaveTheWaitAloneAndStayForTheNextReceive) {
+    auto outcome = watchInBackground();
+    ASSERT_TRUE(testsupport::writeAll(peer, "xy"));
+    EXPECT_EQ(outcome.wait_for(300ms), std::future_status::timeout) << "the bytes ended the watch";
+
+    ::close(peer);
+    peer = -1;
+    ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(outcome.get(), Outcome::PeerClosed);
+    EXPECT_EQ(testsupport::readFor(watched, 1000, 2), "xy");
+}
+
+TEST_F(WatchedLink, AResetEndsTheWait) {
+    auto outcome = watchInBackground();
+    const linger abort{1, 0}; // closing now sends a reset instead of an orderly close
+    ASSERT_EQ(::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    ::close(peer);
+    peer = -1;
+    ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(outcome.get(), Outcome::PeerClosed);
+}
+
+TEST_F(WatchedLink, AWakeEndsTheWaitOnceEvenWhenItCameBeforeTheWaitBegan) {
+    watch.wake();
+    EXPECT_EQ(watch.wait(watched), Outcome::Woken) << "a wake that came first was lost";
+
+    auto outcome = watchInBackground();
+    EXPECT_EQ(outcome.wait_for(200ms), std::future_status::timeout) << "the first wake was not used up";
+    watch.wake();
+    ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(outcome.get(), Outcome::Woken);
+}
+
+TEST(PeerCloseWatch, ASocketThatIsNotOpenCannotBeWatched) {
+    platform::PeerCloseWatch watch;
+    EXPECT_EQ(watch.wait(platform::kInvalidSocket), Outcome::Failed);
+}
+
+} // namespace
