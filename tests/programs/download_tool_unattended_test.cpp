@@ -83,12 +83,14 @@ TEST_P(TarvikGoodRun, IsRecordedAsGoodWithOneResetAtMost) {
     EXPECT_EQ(records().find("Download Fail"), std::string::npos) << records();
     const std::string received = printer.received();
     EXPECT_EQ(countOf(received, kReset), c.resets);
-    if (c.resets == 1)
+    if (c.resets == 1) {
         EXPECT_EQ(received.substr(received.size() - 2), kReset);
-    if (std::string(c.name) == "Flash")
+    }
+    if (std::string(c.name) == "Flash") {
         EXPECT_EQ(printer.downloads().flash.at(0), image);
-    else
+    } else {
         EXPECT_EQ(received, image);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Downloads, TarvikGoodRun,

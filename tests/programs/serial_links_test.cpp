@@ -4,31 +4,20 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/sim/sim_printer.h"
 #include "tests/support/full_device.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/within.h"
 
 namespace {
 
-const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
+using testsupport::within;
 
-// Looks every 20 ms until `done` holds; false when it still does not after `ms`.
-bool within(int ms, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
 
 // Whether a port holds the device open: ports lock the node they open for themselves.
 bool heldOpen(const std::string& path) {

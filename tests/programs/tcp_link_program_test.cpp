@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -15,8 +14,11 @@
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/within.h"
 
 namespace {
+
+using testsupport::within;
 
 // A loopback listener on a four-digit port (the form Startup.ini keeps), made by hand so that a
 // test can fill its queue of connections or shrink its receive buffer. Closed at the end.
@@ -54,17 +56,6 @@ public:
     int fd = -1;
     uint16_t port = 0;
 };
-
-// Looks every 20 ms until `done` holds; false when it still does not after `ms`.
-bool within(int ms, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
