@@ -152,6 +152,11 @@ TEST_F(SerialReadCycle, EveryReplyOfManyQuickExchangesCompletesItsCycle) {
         }
         ASSERT_TRUE(complete) << "exchange " << i << " never completed";
         replies += port.GetReadData();
+        // The reply may be in before the I/O thread has seen the request leave: as the engine
+        // does, the next write waits until this one has ended.
+        ASSERT_TRUE(eventually([&] { return port.WriteIsComplete(); }))
+            << "exchange " << i << ": the write never ended";
+        EXPECT_FALSE(port.WriteFailed()) << "exchange " << i << ": " << port.LastError();
     }
     EXPECT_EQ(replies, std::string(kExchanges, '\x16'));
 }
