@@ -19,8 +19,8 @@ void clsTCPRd::wake() {
         platform::wakeSocket(socket_);
     if (accepted_ != platform::kInvalidSocket)
         platform::wakeSocket(accepted_);
-    if (watch_)
-        watch_->wake();
+    if (watching_)
+        watch_->wake(watchSpell_);
 }
 
 bool clsTCPRd::OpenRdThread() {
@@ -29,7 +29,7 @@ bool clsTCPRd::OpenRdThread() {
         counts_ = TcpRunCounts{};
         TCPData.clear();
         watchWanted_ = false;
-        watch_.reset();
+        watching_ = false;
         worker_.start();
         return true;
     } catch (...) {
@@ -43,7 +43,7 @@ bool clsTCPRd::CloseTCPRdThread() {
         worker_.stop();
         runActive_ = false;
         watchWanted_ = false;
-        watch_.reset();
+        watching_ = false;
         closeAccepted();
         return true;
     } catch (...) {
@@ -78,35 +78,37 @@ bool clsTCPRd::WatchIdleLink(platform::SocketHandle lSocket) {
     serverMode_ = false;
     watchWanted_ = true;
     watchWhileIdle();
-    return watch_ != nullptr;
+    return watching_;
 }
 
 void clsTCPRd::watchWhileIdle() {
-    if (!watchWanted_ || watch_ || runActive_ || serverMode_)
+    if (!watchWanted_ || watching_ || runActive_ || serverMode_)
         return;
     try {
         using Outcome = platform::PeerCloseWatch::Outcome;
-        auto watch = std::make_shared<platform::PeerCloseWatch>();
+        if (!watch_)
+            watch_.emplace();
+        platform::PeerCloseWatch* const watch = &*watch_;
         const platform::SocketHandle socket = socket_;
+        const uint64_t spell = ++watchSpell_;
         worker_.runForAnswer(
-            [watch, socket]() -> std::optional<Outcome> {
-                const Outcome outcome = watch->wait(socket);
+            [watch, socket, spell]() -> std::optional<Outcome> {
+                const Outcome outcome = watch->wait(socket, spell);
                 if (outcome == Outcome::Woken)
                     return std::nullopt; // a run or a close took over: nothing to tell
                 return outcome;
             },
-            [this, watch](Outcome outcome) { takeWatchOutcome(watch, outcome); });
-        watch_ = std::move(watch);
+            [this, spell](Outcome outcome) { takeWatchOutcome(spell, outcome); });
+        watching_ = true;
     } catch (...) {
         errorText_ = platform::trappedErrorText("clsTCPRd, WatchIdleLink Error: ");
     }
 }
 
-void clsTCPRd::takeWatchOutcome(const std::shared_ptr<platform::PeerCloseWatch>& watch,
-                                platform::PeerCloseWatch::Outcome outcome) {
-    if (watch != watch_)
+void clsTCPRd::takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcome outcome) {
+    if (!watching_ || spell != watchSpell_)
         return; // a run took over from this watch: its own receive finds what the watch saw
-    watch_.reset();
+    watching_ = false;
     if (runActive_)
         return; // the run about to begin finds it as well
     switch (outcome) {
@@ -126,9 +128,9 @@ void clsTCPRd::takeWatchOutcome(const std::shared_ptr<platform::PeerCloseWatch>&
 void clsTCPRd::beginRun() {
     // The watch ends just before the run's first step is queued behind it, so the worker
     // wakes once for both.
-    if (watch_) {
-        watch_->wake();
-        watch_.reset();
+    if (watching_) {
+        watch_->wake(watchSpell_);
+        watching_ = false;
     }
     if (serverMode_)
         AcceptConnection();

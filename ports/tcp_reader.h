@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/peer_close_watch.h"
@@ -76,9 +76,11 @@ private:
     void wake();
     // Starts the watch of the idle connection unless it runs already or is not wanted now.
     void watchWhileIdle();
-    void takeWatchOutcome(const std::shared_ptr<platform::PeerCloseWatch>& watch,
-                          platform::PeerCloseWatch::Outcome outcome);
+    void takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcome outcome);
 
+    // Made for the first idle spell and kept for every later one. Before worker_: the worker's
+    // steps use it until joined.
+    std::optional<platform::PeerCloseWatch> watch_;
     platform::ReaderWorker worker_;
     std::string errorText_;
     ThreadedReadOwner* owner_ = nullptr;
@@ -89,7 +91,10 @@ private:
     bool serverMode_ = false;
     bool runActive_ = false;
     bool watchWanted_ = false; // a client's idle connection is to be watched between runs
-    // The watch under way; every idle spell has a watch of its own, so a wake meant for one
-    // never ends another. A run wakes it and lets go of it: its end then needs no delivery.
-    std::shared_ptr<platform::PeerCloseWatch> watch_;
+    // The number of the latest idle spell; a wake names its spell, so a wake meant for one never
+    // ends another.
+    uint64_t watchSpell_ = 0;
+    // That spell's watch is on the worker. A run wakes it and lets go of it: its end then needs
+    // no delivery.
+    bool watching_ = false;
 };

@@ -31,8 +31,8 @@ protected:
             ::close(watched);
     }
 
-    std::future<Outcome> watchInBackground() {
-        return std::async(std::launch::async, [this] { return watch.wait(watched); });
+    std::future<Outcome> watchInBackground(uint64_t spell) {
+        return std::async(std::launch::async, [this, spell] { return watch.wait(watched, spell); });
     }
 
     testsupport::LoopbackListener listener;
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(WatchedLink, BytesThatArriveLeaveTheWaitAloneAndStayForTheNextReceive) {
-    auto outcome = watchInBackground();
+    auto outcome = watchInBackground(1);
     ASSERT_TRUE(testsupport::writeAll(peer, "xy"));
     EXPECT_EQ(outcome.wait_for(300ms), std::future_status::timeout) << "the bytes ended the watch";
 
@@ -54,7 +54,7 @@ TEST_F(WatchedLink, BytesThatArriveLeaveTheWaitAloneAndStayForTheNextReceive) {
 }
 
 TEST_F(WatchedLink, AResetEndsTheWait) {
-    auto outcome = watchInBackground();
+    auto outcome = watchInBackground(1);
     const linger abort{1, 0}; // closing now sends a reset instead of an orderly close
     ASSERT_EQ(::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
     ::close(peer);
@@ -64,19 +64,41 @@ TEST_F(WatchedLink, AResetEndsTheWait) {
 }
 
 TEST_F(WatchedLink, AWakeEndsTheWaitOnceEvenWhenItCameBeforeTheWaitBegan) {
-    watch.wake();
-    EXPECT_EQ(watch.wait(watched), Outcome::Woken) << "a wake that came first was lost";
+    watch.wake(1);
+    EXPECT_EQ(watch.wait(watched, 1), Outcome::Woken) << "a wake that came first was lost";
 
-    auto outcome = watchInBackground();
+    auto outcome = watchInBackground(2);
     EXPECT_EQ(outcome.wait_for(200ms), std::future_status::timeout) << "the first wake was not used up";
-    watch.wake();
+    watch.wake(2);
     ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
     EXPECT_EQ(outcome.get(), Outcome::Woken);
 }
 
+TEST_F(WatchedLink, WakesForTwoSpellsThatCameBeforeEitherWaitEndBothWaits) {
+    watch.wake(1);
+    watch.wake(2);
+    EXPECT_EQ(watch.wait(watched, 1), Outcome::Woken);
+    auto outcome = watchInBackground(2);
+    ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready) << "the first wait took the second wake";
+    EXPECT_EQ(outcome.get(), Outcome::Woken);
+}
+
+TEST_F(WatchedLink, AWakeThatCameAfterItsWaitHadEndedLeavesTheNextSpellsWaitAlone) {
+    watch.wake(1);
+    EXPECT_EQ(watch.wait(watched, 1), Outcome::Woken);
+    watch.wake(1); // late: the wait of spell 1 is over
+
+    auto outcome = watchInBackground(2);
+    EXPECT_EQ(outcome.wait_for(200ms), std::future_status::timeout) << "a late wake ended a later wait";
+    ::close(peer);
+    peer = -1;
+    ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(outcome.get(), Outcome::PeerClosed);
+}
+
 TEST(PeerCloseWatch, ASocketThatIsNotOpenCannotBeWatched) {
     platform::PeerCloseWatch watch;
-    EXPECT_EQ(watch.wait(platform::kInvalidSocket), Outcome::Failed);
+    EXPECT_EQ(watch.wait(platform::kInvalidSocket, 1), Outcome::Failed);
 }
 
 } // namespace

@@ -327,6 +327,20 @@ TEST_F(TcpClientTest, BytesThePrinterSendsWhileIdleWaitForTheNextReadAndTheWatch
     EXPECT_EQ(tcp.TakeLinkDrop(), "TCP connection closed");
 }
 
+TEST_F(TcpClientTest, APortClosedWhileIdleAndOpenedAgainWatchesItsNewLink) {
+    // The close wakes the idle watch; that wake must not end the watch of the new link.
+    platform::dispatcher().waitFor(100, nullptr);
+    ASSERT_TRUE(tcp.CloseComm());
+    ASSERT_TRUE(tcp.OpenComm(clientName(port))) << tcp.LastError();
+    ASSERT_TRUE(sim.waitForConnections(2, 3000));
+    platform::dispatcher().waitFor(300, nullptr);
+    EXPECT_FALSE(tcp.LinkLost());
+
+    sim.dropLink();
+    ASSERT_TRUE(pumpUntil([&] { return tcp.LinkLost(); }));
+    EXPECT_EQ(tcp.TakeLinkDrop(), "TCP connection closed");
+}
+
 TEST(TcpPort, AConnectThePrinterNeverTakesGivesUpAfterItsWaitWhileTimersRun) {
     // A printer whose queue of connections is full, as one that is switched off: no answer.
     FourDigitListener printer(0);
