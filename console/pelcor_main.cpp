@@ -9,13 +9,38 @@
 #include "console/console_window.h"
 #include "console/engine_driver.h"
 #include "console/pelcor_procedures.h"
+#include "console/readout/readout_state.h"
 #include "console/startup_window.h"
+#include "engine_state/port_state.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "portmgr/dialog_values.h"
+#include "portmgr/port_table.h"
+#include "portmgr/startup_ini.h"
 #include "program/instance_lock.h"
 #include "program/program_entry.h"
 #include "script/capture_counter.h"
 #include "script/file_procedures.h"
+#include "script/program_language.h"
+#include "script/response_waits.h"
+
+namespace {
+
+// Every module starts from the state its tests reset it to.
+void resetProgramState() {
+    resetEngineState();
+    resetPortTable();
+    resetStartupSettings();
+    resetDialogValues();
+    resetResponseWaits();
+    resetCaptureCounter();
+    resetProgramLanguage();
+    resetReadOutState();
+    LastOpenedFile.clear();
+    CmdFromHistory = false;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Before anything is shown: a second instance ends at once, without needing a display.
@@ -26,10 +51,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     platform::Paths::setProgramName("pelcor");
-    FileCount = 0;
-    CounterPresetDone = false;
-    LastOpenedFile.clear();
-    CmdFromHistory = false;
+    resetProgramState();
     const PelcorProcedures procedures;
 
     platform::QtDispatcher dispatcher;

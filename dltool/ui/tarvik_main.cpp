@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "dltool/ui/startup_window.h"
+#include "dltool/dl_globals.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "program/instance_lock.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         return 0;
     QApplication application(argc, argv);
     platform::Paths::setProgramName("tarvik");
+    resetDownloadToolState(); // start from the state the tests reset to
     setUsbSettings(UsbSettings::downloadTool());
 
     platform::QtDispatcher dispatcher;

@@ -5,6 +5,7 @@
 
 #include "dltool_lean/lean_procedures.h"
 #include "dltool_lean/ui/lean_main_window.h"
+#include "dltool/dl_globals.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "program/instance_lock.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         return 0;
     QApplication application(argc, argv);
     platform::Paths::setProgramName("kelvor");
+    resetDownloadToolState(); // start from the state the tests reset to
     InstallLeanProcedures();
 
     platform::QtDispatcher dispatcher;
