@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "dltool/ui/startup_window.h"
 #include "dltool/dl_globals.h"
+#include "dltool/ui/startup_window.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "program/instance_lock.h"

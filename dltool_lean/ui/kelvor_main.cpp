@@ -3,9 +3,9 @@
 
 #include <QApplication>
 
+#include "dltool/dl_globals.h"
 #include "dltool_lean/lean_procedures.h"
 #include "dltool_lean/ui/lean_main_window.h"
-#include "dltool/dl_globals.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "program/instance_lock.h"
