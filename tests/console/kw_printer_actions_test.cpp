@@ -5,6 +5,8 @@
 
 #include "console/asian_font_actions.h"
 #include "console/kw_printer_actions.h"
+#include "platform/dispatcher.h"
+#include "script/engine_pass.h"
 #include "tests/console/kw_fixture.h"
 
 namespace {
@@ -61,6 +63,26 @@ TEST_F(KwTest, TheFirmwareVersionStopsAtTheFirstBadLine) {
         EXPECT_TRUE(work(1).RecvHexMode);
         PortCollection.clear();
     }
+}
+
+TEST_F(KwTest, TheFirmwareVersionOfASilentPrinterEndsAtThePortsTimeOutWhileOtherPortsGoOn) {
+    auto silent = addPort(1);
+    auto other = addPort(2);
+    record(1).RecvTimeoutMs = 1500;
+    QueueWrite(2, "other port");
+    platform::dispatcher().post([] { RunEnginePass(); });
+    writeSuPrinters("[KWPRINTER]\r\nNUMDISP=2\r\n"
+                    "D01=Ver, 1D 49 41, ASC, 6, 1, 6\r\n"
+                    "D02=Id, 1D 49 42, HEX, 2, 1, 2\r\n");
+    const int64_t start = time.clock.nowMs();
+    DisplayKwFirmwareVersion(kwConsole, pageLine());
+    EXPECT_EQ(time.clock.nowMs() - start, 1500);
+    EXPECT_EQ(console.list.items, Lines{"Time out"});
+    // The read-out stops at the line that got no reply.
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(silent->writes, Lines{"\x1d\x49\x41"});
+    EXPECT_EQ(other->writes, Lines{"other port"});
+    EXPECT_FALSE(PortHeld(1));
 }
 
 TEST_F(KwTest, TheFirmwareVersionCountDecidesTheLinesRead) {
