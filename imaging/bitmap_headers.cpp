@@ -14,6 +14,28 @@ void putLittleEndian(std::string& bytes, uint32_t value, int size) {
         bytes += static_cast<char>(value & 0xFF);
 }
 
+// The file header and the information header of an uncompressed bitmap; the palette follows.
+std::string fileAndInfoHeaders(int32_t width, int32_t height, int bitsPerPixel, int32_t headerSize,
+                               int64_t imageSize) {
+    std::string header = "BM";
+    putLittleEndian(header, static_cast<uint32_t>(headerSize + imageSize), 4);
+    putLittleEndian(header, 0, 2);
+    putLittleEndian(header, 0, 2);
+    putLittleEndian(header, static_cast<uint32_t>(headerSize), 4);
+    putLittleEndian(header, 40, 4);
+    putLittleEndian(header, static_cast<uint32_t>(width), 4);
+    putLittleEndian(header, static_cast<uint32_t>(height), 4);
+    putLittleEndian(header, 1, 2); // planes
+    putLittleEndian(header, static_cast<uint32_t>(bitsPerPixel), 2);
+    putLittleEndian(header, 0, 4); // no compression
+    putLittleEndian(header, static_cast<uint32_t>(imageSize), 4);
+    putLittleEndian(header, 0, 4); // horizontal and vertical resolution
+    putLittleEndian(header, 0, 4);
+    putLittleEndian(header, 0, 4); // colours used and important
+    putLittleEndian(header, 0, 4);
+    return header;
+}
+
 } // namespace
 
 int64_t greyBitmapRowSize(int64_t width) { return (width + 3) / 4 * 4; }
@@ -22,23 +44,7 @@ std::string BmpHeader(int32_t width, int32_t height) {
     const int64_t imageSize = greyBitmapRowSize(width) * height;
     if (imageSize + kGreyHeaderSize > std::numeric_limits<int32_t>::max())
         throw platform::RuntimeError(platform::kOverflow);
-    std::string header = "BM";
-    putLittleEndian(header, static_cast<uint32_t>(imageSize + kGreyHeaderSize), 4);
-    putLittleEndian(header, 0, 2);
-    putLittleEndian(header, 0, 2);
-    putLittleEndian(header, kGreyHeaderSize, 4);
-    putLittleEndian(header, 40, 4);
-    putLittleEndian(header, static_cast<uint32_t>(width), 4);
-    putLittleEndian(header, static_cast<uint32_t>(height), 4);
-    putLittleEndian(header, 1, 2);  // planes
-    putLittleEndian(header, 8, 2);  // bits per pixel
-    putLittleEndian(header, 0, 4);  // no compression
-    putLittleEndian(header, static_cast<uint32_t>(imageSize), 4);
-    putLittleEndian(header, 0, 4);  // horizontal and vertical resolution
-    putLittleEndian(header, 0, 4);
-    putLittleEndian(header, 0, 4);  // colours used and important
-    putLittleEndian(header, 0, 4);
-    return header;
+    return fileAndInfoHeaders(width, height, 8, kGreyHeaderSize, imageSize);
 }
 
 std::string GreyPalette() {
@@ -52,22 +58,7 @@ int64_t monoBitmapRowSize(int64_t width) { return (width + 31) / 32 * 4; }
 
 std::string MonoBmpHeader(int32_t width, int32_t height) {
     const int64_t imageSize = monoBitmapRowSize(width) * height;
-    std::string header = "BM";
-    putLittleEndian(header, static_cast<uint32_t>(kMonoHeaderSize + imageSize), 4);
-    putLittleEndian(header, 0, 2);
-    putLittleEndian(header, 0, 2);
-    putLittleEndian(header, kMonoHeaderSize, 4);
-    putLittleEndian(header, 40, 4);
-    putLittleEndian(header, static_cast<uint32_t>(width), 4);
-    putLittleEndian(header, static_cast<uint32_t>(height), 4);
-    putLittleEndian(header, 1, 2);  // planes
-    putLittleEndian(header, 1, 2);  // bits per pixel
-    putLittleEndian(header, 0, 4);  // no compression
-    putLittleEndian(header, static_cast<uint32_t>(imageSize), 4);
-    putLittleEndian(header, 0, 4);  // horizontal and vertical resolution
-    putLittleEndian(header, 0, 4);
-    putLittleEndian(header, 0, 4);  // colours used and important
-    putLittleEndian(header, 0, 4);
+    std::string header = fileAndInfoHeaders(width, height, 1, kMonoHeaderSize, imageSize);
     putLittleEndian(header, 0x000000, 4);  // palette: black
     putLittleEndian(header, 0xFFFFFF, 4);  // white
     return header;

@@ -11,13 +11,10 @@ bool ShowMicr(int port, const std::string& fileName, bool toConsole) {
     ImageToolsRun run;
     if (run.refused())
         return false;
-    TiffErrText.clear();
-    ImageCount = 0;
     std::string name = fileName;
-    const ScopedFile tiff(OpenTiffForPort(port, name));
+    const ScopedFile tiff(StartImageFile(port, name));
     if (tiff.number() == 0)
         return false;
-    ResetImageFields();
     ReadTiffBuffer(tiff.number(), 0);
     if (!VerifyHeaderOK() || !CalcEntriesOffset(4))
         return false;

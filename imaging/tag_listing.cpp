@@ -113,13 +113,10 @@ bool ShowTags(int port, const std::string& fileName) {
     ImageToolsRun run;
     if (run.refused())
         return false;
-    TiffErrText.clear();
-    ImageCount = 0;
     std::string name = fileName;
-    const ScopedFile tiff(OpenTiffForPort(port, name));
+    const ScopedFile tiff(StartImageFile(port, name));
     if (tiff.number() == 0)
         return false;
-    ResetImageFields();
     ReadTiffBuffer(tiff.number(), 0);
     // Only the first directory is listed; a header that names none keeps the header's text.
     if (!VerifyHeaderOK() || !CalcEntriesOffset(4) || IfdPosition == 0)

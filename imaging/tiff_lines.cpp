@@ -68,14 +68,11 @@ bool ShowTiffImage(int port, const std::string& fileName, bool toConsole) {
     if (run.refused())
         return false;
     TiffFileName = fileName;
-    TiffErrText.clear();
-    ImageCount = 0;
     std::string name = fileName;
     {
-        const ScopedFile tiff(OpenTiffForPort(port, name));
+        const ScopedFile tiff(StartImageFile(port, name));
         if (tiff.number() == 0)
             return false;
-        ResetImageFields();
         convertImages(tiff.number(), name);
     }
     if (TiffErrText.empty())

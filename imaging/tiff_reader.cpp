@@ -195,6 +195,15 @@ int OpenTiffForPort(int port, std::string& name) {
     return FileNum;
 }
 
+int StartImageFile(int port, std::string& name) {
+    TiffErrText.clear();
+    ImageCount = 0;
+    const int fileNum = OpenTiffForPort(port, name);
+    if (fileNum != 0)
+        ResetImageFields();
+    return fileNum;
+}
+
 std::string ReadTiffBytes(int fileNum, int64_t offset, int64_t length) {
     if (offset < 0 || length < 0 || offset + length > fileTable().length(fileNum))
         throw RuntimeError(platform::kInputPastEndOfFile);

@@ -47,6 +47,11 @@ int32_t CalcTiffValue(int32_t base, int32_t relative);
 // text in TiffErrText. A port number outside 1 to 6 raises run-time error 9.
 int OpenTiffForPort(int port, std::string& name);
 
+// How each image tool starts on a file: the error text and the image count cleared, the file
+// opened (OpenTiffForPort) and, once it is open, the image fields reset. Returns the file number;
+// 0 when it did not open.
+int StartImageFile(int port, std::string& name);
+
 // `length` bytes of the open file `fileNum` from `offset` on, all of them: a file that ends
 // sooner raises run-time error 62.
 std::string ReadTiffBytes(int fileNum, int64_t offset, int64_t length);
