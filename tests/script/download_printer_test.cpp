@@ -11,17 +11,12 @@
 #include "portmgr/port_collection.h"
 #include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
-#include "ports/serial_port.h"
 #include "script/download_record.h"
 #include "script/downloads.h"
 #include "script/engine_pass.h"
 #include "script/flash_download.h"
 #include "script/image_bank_download.h"
-#include "tests/script/engine_fixture.h"
-#include "tests/sim/sim_printer.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/temp_folder.h"
+#include "tests/script/pty_printer_fixture.h"
 
 namespace {
 
@@ -46,35 +41,22 @@ std::string firmware(size_t size) {
 
 // The downloads through the engine, on real time, against a simulated printer behind a pty
 // that stands for COM1.
-class DownloadOverPty : public ::testing::Test {
+class DownloadOverPty : public PrinterOverPty {
 protected:
     // Generous: it only catches a hang, never measures speed.
     static constexpr int kWaitMs = 30000;
 
     DownloadOverPty() {
-        resetEngineAndPorts();
         FlashDlRec = {};
         ImageDlRec = {};
         InstallDownloads();
         FlashSectors = 999;
-        home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
-        printer.servePty(pty.masterFd());
-    }
-    ~DownloadOverPty() override {
-        if (PortCollection.count() > 0)
-            PortCollection.item(1)->CloseComm();
-        resetEngineAndPorts();
-        printer.stop();
     }
 
-    // Opens the serial port and makes it port 1.
+    // Opens the serial port as port 1, with the folder of its scripts.
     bool openPort() {
-        auto port = std::make_shared<clsRS232>();
-        if (!port->OpenComm("COM1"))
+        if (!PrinterOverPty::openPort())
             return false;
-        PortCfg.assign({"COM1, 115200, DTR, ON"});
-        NumPorts = 1;
-        PortCollection.add("COM1", port, 1);
         PortRecord[1].ScriptFile = home.file("script.txt");
         SetDefaultPath(1, home.file("script.txt"));
         return true;
@@ -99,12 +81,6 @@ protected:
             text += piece;
         return text;
     }
-
-    testsupport::TempFolder home;
-    testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    testsupport::CapturedConsole console;
 };
 
 TEST_F(DownloadOverPty, FlashImageReachesThePrinterSectorBySectorWithItsTailPadded) {

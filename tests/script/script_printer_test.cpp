@@ -6,14 +6,9 @@
 
 #include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
-#include "ports/serial_port.h"
 #include "script/engine_pass.h"
 #include "script/script_interpreter.h"
-#include "tests/script/engine_fixture.h"
-#include "tests/sim/sim_printer.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/temp_folder.h"
+#include "tests/script/pty_printer_fixture.h"
 
 namespace {
 
@@ -22,33 +17,12 @@ const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
 
 // Scripts run by the engine on real time against a simulated printer behind a pty that stands
 // for COM1.
-class ScriptOverPty : public ::testing::Test {
+class ScriptOverPty : public PrinterOverPty {
 protected:
     // Generous: it only catches a hang, never measures speed.
     static constexpr int kWaitMs = 10000;
 
-    ScriptOverPty() {
-        resetEngineAndPorts();
-        InstallScriptInterpreter();
-        home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
-        printer.servePty(pty.masterFd());
-    }
-    ~ScriptOverPty() override {
-        if (PortCollection.contains("COM1"))
-            PortCollection.item(1)->CloseComm();
-        resetEngineAndPorts();
-        printer.stop();
-    }
-
-    bool openPort() {
-        auto port = std::make_shared<clsRS232>();
-        if (!port->OpenComm("COM1"))
-            return false;
-        PortCfg.assign({"COM1, 115200, DTR, ON"});
-        NumPorts = 1;
-        PortCollection.add("COM1", port, 1);
-        return true;
-    }
+    ScriptOverPty() { InstallScriptInterpreter(); }
 
     // Runs the script on port 1 until it has ended; false when it still runs after kWaitMs.
     bool runScript(const std::string& path) {
@@ -59,11 +33,6 @@ protected:
         });
     }
 
-    testsupport::TempFolder home;
-    testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    testsupport::CapturedConsole console;
 };
 
 TEST_F(ScriptOverPty, AScriptChecksStatusAsksIdentityAndPrintsThroughANestedFile) {
