@@ -9,7 +9,7 @@
 
 namespace {
 
-class ParallelPort : public testsupport::PtyPrinterFixture {
+class ParallelPort : public testsupport::PtyReadCycleFixture<clsLPT> {
 protected:
     ParallelPort() {
         home.write("devices.ini", "[Devices]\nLPT1=" + pty.slavePath() + "\nLPT2=" + home.file("none") + "\n");
@@ -19,24 +19,6 @@ protected:
         ASSERT_TRUE(port.OpenComm("LPT1")) << port.LastError();
         log.look();
     }
-
-    void startCycle(int32_t target, int32_t block) {
-        port.ReadCount(target);
-        port.BlockCount(block);
-        EXPECT_TRUE(port.ReadComm(STOP_R_NUM));
-        log.look();
-    }
-
-    bool pollUntilComplete() {
-        return eventually([&] {
-            const bool complete = port.ReadIsComplete();
-            log.look();
-            return complete;
-        });
-    }
-
-    clsLPT port;
-    testsupport::ReadRequestLog log{port.device()};
 };
 
 } // namespace

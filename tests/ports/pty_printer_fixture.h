@@ -8,6 +8,7 @@
 
 #include "platform/comm_device.h"
 #include "platform/dispatcher.h"
+#include "ports/port_interface.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scoped_env.h"
@@ -69,6 +70,31 @@ public:
 private:
     const platform::CommDevice& device_;
     uint64_t seen_;
+};
+
+// A port of type `Port` on the pty (opened by the test), with the read requests it makes logged.
+template <class Port>
+class PtyReadCycleFixture : public PtyPrinterFixture {
+protected:
+    // Starts a read cycle of `target` bytes in blocks of `block`.
+    void startCycle(int32_t target, int32_t block) {
+        port.ReadCount(target);
+        port.BlockCount(block);
+        EXPECT_TRUE(port.ReadComm(STOP_R_NUM));
+        log.look();
+    }
+
+    // Polls ReadIsComplete, noting each read request, until it answers true.
+    bool pollUntilComplete() {
+        return eventually([&] {
+            const bool complete = port.ReadIsComplete();
+            log.look();
+            return complete;
+        });
+    }
+
+    Port port;
+    ReadRequestLog log{port.device()};
 };
 
 } // namespace testsupport

@@ -11,32 +11,13 @@
 
 namespace {
 
-class SerialReadCycle : public testsupport::PtyPrinterFixture {
+class SerialReadCycle : public testsupport::PtyReadCycleFixture<clsRS232> {
 protected:
     void SetUp() override {
         log.look();
         ASSERT_TRUE(port.OpenComm("COM3")) << port.LastError();
         log.look();
     }
-
-    void startCycle(int32_t target, int32_t block) {
-        port.ReadCount(target);
-        port.BlockCount(block);
-        EXPECT_TRUE(port.ReadComm(STOP_R_NUM));
-        log.look();
-    }
-
-    // Polls ReadIsComplete, noting each read request, until it answers true.
-    bool pollUntilComplete() {
-        return eventually([&] {
-            const bool complete = port.ReadIsComplete();
-            log.look();
-            return complete;
-        });
-    }
-
-    clsRS232 port;
-    testsupport::ReadRequestLog log{port.device()};
 };
 
 } // namespace
