@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 
 namespace testsupport {
@@ -43,6 +44,26 @@ int bindEphemeral(uint16_t& port) {
 int64_t msLeft(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     return duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+}
+
+// Reads what comes on `fd` into `got` until `ms` have passed, `enough` holds, or the peer closes
+// or the read fails; true for the last two.
+bool readUntil(int fd, int ms, std::string& got, const std::function<bool()>& enough) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const int64_t left = msLeft(deadline);
+        if (left <= 0 || enough())
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+            return true;
+        if (n > 0)
+            got.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 } // namespace
@@ -106,40 +127,17 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 std::string readFor(int fd, int ms, size_t atLeast) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::string got;
-    for (;;) {
-        const int64_t left = msLeft(deadline);
-        if (left <= 0 || (atLeast > 0 && got.size() >= atLeast))
-            return got;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
-            return got;
-        if (n > 0)
-            got.append(buffer, static_cast<size_t>(n));
-    }
+    readUntil(fd, ms, got, [&] { return atLeast > 0 && got.size() >= atLeast; });
+    return got;
 }
 
 bool waitForPeerClose(int fd, int ms, std::string* before) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        const int64_t left = msLeft(deadline);
-        if (left <= 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
-            return true;
-        if (n > 0 && before)
-            before->append(buffer, static_cast<size_t>(n));
-    }
+    std::string got;
+    const bool closed = readUntil(fd, ms, got, [] { return false; });
+    if (before)
+        before->append(got);
+    return closed;
 }
 
 } // namespace testsupport
