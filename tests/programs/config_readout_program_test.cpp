@@ -141,6 +141,32 @@ TEST_F(ConfigReadOutProgram, TheButtonChecksThePrinterFetchesItsMemoryAndSavesTh
     EXPECT_FALSE(pelcor->exitWithin(0));
 }
 
+TEST_F(ConfigReadOutProgram, ASilentPrinterEndsTheIdentityCheckAtItsTimeOutAndTheNextTryWorks) {
+    printer.setSilent(true);
+    start();
+    ASSERT_TRUE(changesAt(kInputConfiguration, 0)) << "the console never came up";
+    screen->click(kInputConfiguration.x, kInputConfiguration.y);
+    ASSERT_TRUE(readOutShown()) << "the read-out window never came up";
+    screen->click(kGetConfiguration.x, kGetConfiguration.y);
+    ASSERT_TRUE(printer.waitForReceived(kIdentityQuery.size(), kWaitMs)) << pelcor->errorOutput();
+    // The check waits at most the port's 5 s: an answer after that is unasked data, and the
+    // read-out goes no further.
+    std::this_thread::sleep_for(std::chrono::milliseconds(7000));
+    ASSERT_TRUE(printer.send(sim::identityReply("M420")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(printer.received(), kIdentityQuery);
+
+    printer.setSilent(false);
+    screen->click(kGetConfiguration.x, kGetConfiguration.y);
+    const std::string fetch = kIdentityQuery + kVersionQuery + sim::kConfigurationRequest;
+    EXPECT_TRUE(printer.waitForReceived(kIdentityQuery.size() + fetch.size(), kWaitMs)) << pelcor->errorOutput();
+    EXPECT_EQ(printer.received(), kIdentityQuery + fetch);
+    EXPECT_TRUE(eventually([&] {
+        return testsupport::TempFolder::read(folder.file("nvTemp.dat")) == sim::configurationImage("M420");
+    }));
+    EXPECT_FALSE(pelcor->exitWithin(0));
+}
+
 TEST_F(ConfigReadOutProgram, AStoredImageSentFromTheCommandLineIsPrintedWithoutAQuestion) {
     folder.write("nvr/stored.ini", "[QZTYPE]\r\nQZ=NVRDIR\r\nQZFILE=m420.dat\r\n" +
                                        sourceFile("demo/M42NVR.ini").substr(

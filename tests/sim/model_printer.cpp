@@ -34,10 +34,14 @@ std::string configurationImage(const std::string& model) {
            "\r\n";
 }
 
-void addModelRules(SimPrinter& printer, const std::string& model) {
+std::string identityReply(const std::string& model) {
     std::string identity = "_" + model + " SIMULATOR";
     identity.resize(kIdentityLength, ' ');
-    printer.addRule(std::string("\x1D\x49\x40\x27", 4), identity + std::string(1, '\0'));
+    return identity + std::string(1, '\0');
+}
+
+void addModelRules(SimPrinter& printer, const std::string& model) {
+    printer.addRule(std::string("\x1D\x49\x40\x27", 4), identityReply(model));
     printer.addRule(std::string("\x1D\x49\x40\xA3", 4), std::string("\x02" "4.50\0", 6));
     printer.addRule(kConfigurationRequest, configurationImage(model));
 }

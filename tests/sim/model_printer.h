@@ -14,6 +14,9 @@ inline const std::string kConfigurationRequest("\x1B\x4E\x56", 3);
 // kConfigurationRequest.
 void addModelRules(SimPrinter& printer, const std::string& model);
 
+// The model's answer to the identity query, as addModelRules gives it.
+std::string identityReply(const std::string& model);
+
 // The configuration memory of the model as the printer sends it, 522 bytes: a 3-byte header, a
 // first block of 256 bytes, 5 bytes between the blocks, a second block of 256 bytes and 2 closing
 // bytes. The first block holds, from byte 0: the model name (8 characters, blank-padded), the
