@@ -16,7 +16,7 @@
 #include "script/engine_pass.h"
 #include "script/flash_download.h"
 #include "script/image_bank_download.h"
-#include "tests/script/pty_printer_fixture.h"
+#include "tests/script/printer_over_pty.h"
 
 namespace {
 

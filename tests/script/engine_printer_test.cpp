@@ -6,7 +6,7 @@
 #include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
 #include "script/engine_pass.h"
-#include "tests/script/pty_printer_fixture.h"
+#include "tests/script/printer_over_pty.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/dispatcher.h"
 #include "script/engine_pass.h"
 #include "script/script_interpreter.h"
-#include "tests/script/pty_printer_fixture.h"
+#include "tests/script/printer_over_pty.h"
 
 namespace {
 
