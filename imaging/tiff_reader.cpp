@@ -183,7 +183,9 @@ int32_t CalcTiffValue(int32_t base, int32_t relative) {
     return valueField([&] { return bufferLong(int64_t{base} + relative + 8); });
 }
 
-int OpenTiffForPort(int port, std::string& name) {
+int StartImageFile(int port, std::string& name) {
+    TiffErrText.clear();
+    ImageCount = 0;
     if (!GetCompletePath(name, portRecord(port).ScriptFile)) {
         TiffErrText = "Invalid TIFF file Name";
         return 0;
@@ -192,16 +194,8 @@ int OpenTiffForPort(int port, std::string& name) {
         TiffErrText = FileErrText;
         return 0;
     }
+    ResetImageFields();
     return FileNum;
-}
-
-int StartImageFile(int port, std::string& name) {
-    TiffErrText.clear();
-    ImageCount = 0;
-    const int fileNum = OpenTiffForPort(port, name);
-    if (fileNum != 0)
-        ResetImageFields();
-    return fileNum;
 }
 
 std::string ReadTiffBytes(int fileNum, int64_t offset, int64_t length) {

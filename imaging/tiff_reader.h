@@ -42,14 +42,11 @@ int32_t TiffFieldValue(int32_t base, int32_t relative);
 // "Unable to Calc Tiff value <n>: <description>" in TiffErrText.
 int32_t CalcTiffValue(int32_t base, int32_t relative);
 
-// Completes `name` against the folder of the script running on `port` and opens it for reading
-// as bytes. Returns its file number; 0 with "Invalid TIFF file Name" or the file procedure's
-// text in TiffErrText. A port number outside 1 to 6 raises run-time error 9.
-int OpenTiffForPort(int port, std::string& name);
-
-// How each image tool starts on a file: the error text and the image count cleared, the file
-// opened (OpenTiffForPort) and, once it is open, the image fields reset. Returns the file number;
-// 0 when it did not open.
+// How each image tool starts on a file: the error text and the image count cleared, `name`
+// completed against the folder of the script running on `port` and opened for reading as bytes,
+// and, once it is open, the image fields reset. Returns its file number; 0 with "Invalid TIFF file
+// Name" or the file procedure's text in TiffErrText. A port number outside 1 to 6 raises run-time
+// error 9.
 int StartImageFile(int port, std::string& name);
 
 // `length` bytes of the open file `fileNum` from `offset` on, all of them: a file that ends
