@@ -253,22 +253,35 @@ TEST_F(TcpClientTest, APrinterThatDropsTheLinkEndsTheRunWithAMessageEachTime) {
     EXPECT_FALSE(tcp.DataAvailable());
 }
 
-TEST_F(TcpClientTest, AWriteOnALinkThePrinterClosedFailsUntilThePortIsOpenedAgain) {
-    // No read runs: the drop is found by the write, which sends nothing.
-    sim.dropLink();
-    platform::dispatcher().waitFor(300, nullptr); // the printer's close arrives
+TEST(TcpPort, AWriteOnALinkThePrinterClosedFailsUntilThePortIsOpenedAgain) {
+    FourDigitListener printer;
+    ASSERT_NE(printer.port, 0);
+    clsTCP tcp;
+    ASSERT_TRUE(tcp.OpenComm(clientName(printer.port))) << tcp.LastError();
+    const int link = ::accept(printer.fd, nullptr, nullptr);
+    ASSERT_GE(link, 0);
+
+    // The printer ends its side of the link. The main thread's queue is not served before the
+    // write, so the reader's notice of the close cannot come first: the write finds the close
+    // on its own and sends nothing.
+    ASSERT_EQ(::shutdown(link, SHUT_WR), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
     EXPECT_EQ(tcp.LastError(), "TCP connection closed");
     EXPECT_TRUE(tcp.LinkLost());
     EXPECT_EQ(tcp.TakeLinkDrop(), "") << "the failed write has reported the drop";
     EXPECT_TRUE(tcp.WriteIsComplete());
     EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
-    EXPECT_EQ(sim.received(), "");
+    EXPECT_EQ(testsupport::readFor(link, 300), "");
+    ::close(link);
 
-    ASSERT_TRUE(tcp.OpenComm(clientName(port))) << tcp.LastError();
+    ASSERT_TRUE(tcp.OpenComm(clientName(printer.port))) << tcp.LastError();
+    const int again = ::accept(printer.fd, nullptr, nullptr);
+    ASSERT_GE(again, 0);
     EXPECT_FALSE(tcp.LinkLost());
     ASSERT_TRUE(tcp.WriteComm(kIdentityRequest)) << tcp.LastError();
-    EXPECT_TRUE(sim.waitForReceived(kIdentityRequest.size(), 3000));
+    EXPECT_EQ(testsupport::readFor(again, 3000, kIdentityRequest.size()), kIdentityRequest);
+    ::close(again);
 }
 
 // How a printer ends the link of an idle client port.
