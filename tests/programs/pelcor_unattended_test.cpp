@@ -168,9 +168,7 @@ TEST_P(PelcorUnattended, AFlashDownloadToASilentPrinterEndsWithinItsTimeOut) {
 }
 
 TEST_P(PelcorUnattended, AFlashThePrinterRefusesToEraseEndsWithItsReset) {
-    sim::DownloadSettings refusing;
-    refusing.eraseReply = '\x15';
-    printer.enableDownloads(refusing);
+    printer.enableDownloads({.eraseReply = '\x15'});
     home.write("fw.bin", flashImage(1));
     home.write("flash.txt", "[FLA\r\nfw.bin\r\n");
     EXPECT_EQ(run("flash.txt"), 1);
