@@ -123,6 +123,28 @@ protected:
     clsTCP tcp;
 };
 
+// A client port linked to a printer the test drives by hand: `link` is the printer's side.
+class TcpHandDrivenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(printer.port, 0);
+        ASSERT_TRUE(tcp.OpenComm(clientName(printer.port))) << tcp.LastError();
+        link = ::accept(printer.fd, nullptr, nullptr);
+        ASSERT_GE(link, 0);
+    }
+    void TearDown() override { closeLink(); }
+
+    void closeLink() {
+        if (link >= 0)
+            ::close(link);
+        link = -1;
+    }
+
+    FourDigitListener printer;
+    clsTCP tcp;
+    int link = -1;
+};
+
 class TcpServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -253,22 +275,28 @@ TEST_F(TcpClientTest, APrinterThatDropsTheLinkEndsTheRunWithAMessageEachTime) {
     EXPECT_FALSE(tcp.DataAvailable());
 }
 
-TEST_F(TcpClientTest, AWriteOnALinkThePrinterClosedFailsUntilThePortIsOpenedAgain) {
-    // No read runs: the drop is found by the write, which sends nothing.
-    sim.dropLink();
-    platform::dispatcher().waitFor(300, nullptr); // the printer's close arrives
+TEST_F(TcpHandDrivenTest, AWriteOnALinkThePrinterClosedFailsUntilThePortIsOpenedAgain) {
+    // The printer ends its side of the link. The main thread's queue is not served before the
+    // write, so the reader's notice of the close cannot come first: the write finds the close
+    // on its own and sends nothing.
+    ASSERT_EQ(::shutdown(link, SHUT_WR), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
     EXPECT_EQ(tcp.LastError(), "TCP connection closed");
     EXPECT_TRUE(tcp.LinkLost());
     EXPECT_EQ(tcp.TakeLinkDrop(), "") << "the failed write has reported the drop";
     EXPECT_TRUE(tcp.WriteIsComplete());
     EXPECT_FALSE(tcp.WriteComm(kIdentityRequest));
-    EXPECT_EQ(sim.received(), "");
+    EXPECT_EQ(testsupport::readFor(link, 300), "");
+    closeLink();
 
-    ASSERT_TRUE(tcp.OpenComm(clientName(port))) << tcp.LastError();
+    ASSERT_TRUE(tcp.OpenComm(clientName(printer.port))) << tcp.LastError();
+    const int again = ::accept(printer.fd, nullptr, nullptr);
+    ASSERT_GE(again, 0);
     EXPECT_FALSE(tcp.LinkLost());
     ASSERT_TRUE(tcp.WriteComm(kIdentityRequest)) << tcp.LastError();
-    EXPECT_TRUE(sim.waitForReceived(kIdentityRequest.size(), 3000));
+    EXPECT_EQ(testsupport::readFor(again, 3000, kIdentityRequest.size()), kIdentityRequest);
+    ::close(again);
 }
 
 // How a printer ends the link of an idle client port.
@@ -277,15 +305,9 @@ struct LinkEnd {
     bool reset; // a reset instead of an orderly close
 };
 
-class IdleLinkEnd : public ::testing::TestWithParam<LinkEnd> {};
+class IdleLinkEnd : public TcpHandDrivenTest, public ::testing::WithParamInterface<LinkEnd> {};
 
 TEST_P(IdleLinkEnd, IsFoundWithinASecondWithoutAWriteAndHandedOutOnce) {
-    FourDigitListener printer;
-    ASSERT_NE(printer.port, 0);
-    clsTCP tcp;
-    ASSERT_TRUE(tcp.OpenComm(clientName(printer.port))) << tcp.LastError();
-    const int link = ::accept(printer.fd, nullptr, nullptr);
-    ASSERT_GE(link, 0);
     platform::dispatcher().waitFor(100, nullptr); // the port is idle, its watch under way
 
     if (GetParam().reset) {
@@ -293,7 +315,7 @@ TEST_P(IdleLinkEnd, IsFoundWithinASecondWithoutAWriteAndHandedOutOnce) {
         ASSERT_EQ(::setsockopt(link, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
     }
     const auto start = std::chrono::steady_clock::now();
-    ::close(link);
+    closeLink();
     ASSERT_TRUE(pumpUntil([&] { return tcp.LinkLost(); }));
     const auto waited = std::chrono::steady_clock::now() - start;
 
@@ -386,20 +408,14 @@ TEST_F(TcpClientTest, ClosingThePortWhileItConnectsEndsTheConnect) {
     ::close(queued);
 }
 
-TEST(TcpPort, AReceiveErrorEndsTheRunWithItsSocketError) {
-    FourDigitListener printer;
-    ASSERT_NE(printer.port, 0);
-    clsTCP tcp;
-    ASSERT_TRUE(tcp.OpenComm(clientName(printer.port))) << tcp.LastError();
-    const int link = ::accept(printer.fd, nullptr, nullptr);
-    ASSERT_GE(link, 0);
+TEST_F(TcpHandDrivenTest, AReceiveErrorEndsTheRunWithItsSocketError) {
     tcp.ReadCount(10);
     tcp.BlockCount(10);
     ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
 
     const linger abort{1, 0}; // the printer resets the connection
     ::setsockopt(link, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    ::close(link);
+    closeLink();
 
     ASSERT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
     EXPECT_EQ(tcp.LastError(), "TCP Read Socket Error10054");

@@ -6,9 +6,15 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "tests/sim/hex_bytes.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
@@ -18,6 +24,13 @@ namespace {
 
 // Generous: it only catches a program that does not end.
 constexpr int kEndMs = 30000;
+// What a run may take beyond the waits it is made of: handing the last writes over, closing the
+// ports and ending the process, on a busy machine.
+constexpr int64_t kEndMarginMs = 3000;
+// The receive time-out the scripts below set (TIME TOUT 10).
+constexpr int64_t kScriptTimeOutMs = 1000;
+// The pause an aborted flash download makes before it ends.
+constexpr int64_t kFlashEndPauseMs = 1500;
 
 enum class Link { Pty, Tcp };
 
@@ -25,12 +38,31 @@ std::string linkName(const testing::TestParamInfo<Link>& info) { return info.par
 
 const std::string kReset("\x1D\xFF", 2);
 
-// A flash image of `sectors` 64 KiB sectors whose bytes differ from block to block.
-std::string flashImage(int sectors) {
-    std::string image(static_cast<size_t>(sectors) * 65536, '\0');
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-    return image;
+// Bytes that differ from one 256-byte block to the next.
+std::string patterned(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    return bytes;
+}
+
+// A flash image of `sectors` 64 KiB sectors.
+std::string flashImage(int sectors) { return patterned(static_cast<size_t>(sectors) * 65536); }
+
+// Takes what arrives at the master side of `pty` as a printer that prints while it reads: one
+// read of at most 4 KB, then a pause, until `size` bytes are in or, once `programEnded` is set,
+// nothing more comes.
+std::string readSlowly(const testsupport::PtyPair& pty, size_t size, const std::atomic<bool>& programEnded) {
+    std::string got;
+    while (got.size() < size) {
+        const bool ended = programEnded;
+        const std::string read = pty.readMaster(500, 1);
+        if (read.empty() && ended)
+            break;
+        got += read;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return got;
 }
 
 // pelcor's program folder with one port line, COM1 on a pty or a TCP client line, to the
@@ -70,14 +102,23 @@ protected:
         if (!pelcor.started())
             return std::nullopt;
         const std::optional<int> status = pelcor.exitWithin(kEndMs);
+        endedAtMs = sim::steadyMs();
         errors = pelcor.errorOutput();
         return status;
+    }
+
+    // How long the last run went on after the printer's last read (the request it never
+    // answered), in milliseconds.
+    int64_t msFromLastReadToEnd() const {
+        const std::vector<sim::WriteRecord> reads = printer.writes();
+        return reads.empty() ? endedAtMs : endedAtMs - reads.back().atMs;
     }
 
     testsupport::TempFolder home;
     testsupport::PtyPair pty;
     sim::SimPrinter printer;
     std::string errors;
+    int64_t endedAtMs = 0;
 };
 
 TEST_P(PelcorUnattended, AScriptWhoseLastLineIsDataDeliversItEveryTime) {
@@ -111,6 +152,7 @@ TEST_P(PelcorUnattended, AFailedRunEndsNonZeroWithItsReason) {
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
         // The script stopped at the failure: its last line never went out.
         EXPECT_EQ(printer.received().substr(before), "\x10\x04\x01") << c.script;
+        EXPECT_LE(msFromLastReadToEnd(), kScriptTimeOutMs + kEndMarginMs) << c.script;
     }
 }
 
@@ -122,6 +164,21 @@ TEST_P(PelcorUnattended, AFlashDownloadToASilentPrinterEndsWithinItsTimeOut) {
     EXPECT_NE(errors.find("Download Aborted"), std::string::npos) << errors;
     // Download mode and the top-sector query, then nothing: no erase was sent.
     EXPECT_EQ(printer.received(), std::string("\x1B\x5B\x7D\x1D\x01", 5));
+    EXPECT_LE(msFromLastReadToEnd(), kScriptTimeOutMs + kFlashEndPauseMs + kEndMarginMs);
+}
+
+TEST_P(PelcorUnattended, AFlashThePrinterRefusesToEraseEndsWithItsReset) {
+    printer.enableDownloads({.eraseReply = '\x15'});
+    home.write("fw.bin", flashImage(1));
+    home.write("flash.txt", "[FLA\r\nfw.bin\r\n");
+    EXPECT_EQ(run("flash.txt"), 1);
+    EXPECT_NE(errors.find("Download Aborted"), std::string::npos) << errors;
+    // No sector went out; the printer, left in its download mode, is reset before the program
+    // ends.
+    const std::string wanted = std::string("\x1B\x5B\x7D\x1D\x01\x1D\x0E", 7) + kReset;
+    EXPECT_TRUE(printer.waitForReceived(wanted.size(), 2000));
+    EXPECT_EQ(sim::hexOf(printer.received()), sim::hexOf(wanted));
+    EXPECT_TRUE(printer.downloads().blocks.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PelcorUnattended, ::testing::Values(Link::Pty, Link::Tcp), linkName);
@@ -142,6 +199,24 @@ TEST_P(PelcorUnattendedOverPty, AOneMebibyteFlashWritesEverySectorThenResets) {
     const std::string received = printer.received();
     ASSERT_GE(received.size(), 2u);
     EXPECT_EQ(received.substr(received.size() - 2), kReset);
+}
+
+TEST_P(PelcorUnattendedOverPty, ALastLineLargerThanTheLinkBuffersReachesASlowPrinterWhole) {
+    // Most of the line is still on its way when the script ends: the program ends only once all
+    // of it has gone out.
+    testsupport::PtyPair slowLink;
+    home.write("devices.ini", "[Devices]\r\nCOM1=" + slowLink.slavePath() + "\r\n");
+    const std::string line = patterned(150000);
+    home.write("job.txt", "[HEX\r\n" + sim::hexOf(line) + "\r\n");
+    std::atomic<bool> programEnded{false};
+    std::string got;
+    std::thread slowPrinter([&] { got = readSlowly(slowLink, line.size(), programEnded); });
+    const std::optional<int> status = run("job.txt");
+    programEnded = true;
+    slowPrinter.join();
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(got.size(), line.size());
+    EXPECT_TRUE(got == line);
 }
 
 TEST_P(PelcorUnattendedOverPty, ARunThatCannotStartEndsNonZeroWithItsReason) {
