@@ -18,8 +18,6 @@ using platform::RuntimeError;
 
 namespace {
 
-constexpr int32_t kCcittGroup3 = 3;
-
 // The rows of the uncompressed image, bottom row first, each padded with zeros to whole 4-byte
 // groups. Strip s holds rows s x RowsPerStrip on (every row when RowsPerStrip is not stated).
 std::string greyRows(int tiffFileNum) {

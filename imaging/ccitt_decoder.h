@@ -13,9 +13,9 @@ class StripBits;
 //
 // The page comes in strips, in order, each starting on a byte of its own with an end-of-line
 // code (EOL; fill zeros before an EOL are taken). Each line then holds runs of alternating colour,
-// white first, a make-up code always followed by the terminating code of its colour, and ends
-// with an EOL or with its strip. A line of pixels fills the next row down; a line of none (such
-// as the EOLs that end a page) fills nothing.
+// white first, and ends with an EOL or with its strip. A run of 64 or more is coded as make-up
+// codes (several beyond 2560) followed by the terminating code of its colour. A line of pixels
+// fills the next row down; a line of none (such as the EOLs that end a page) fills nothing.
 //
 // A damaged line (an invalid code, or pixels that do not add up to the width) keeps the pixels
 // decoded before the damage, white for the rest of its row, and costs only its own row: decoding

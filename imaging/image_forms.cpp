@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int32_t kNoCompression = 1;
-constexpr int32_t kCcittGroup3 = 3;
 constexpr uint32_t kFirstColourPhotometric = 2;
 constexpr uint32_t kLeastSignificantBitFirst = 2;
 constexpr uint32_t kTwoDimensionalCoding = 1;
