@@ -5,37 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/imaging/fax_pages.h"
 #include "tests/imaging/test_bytes.h"
 
 // Pages written by libtiff, so that the image tools read what another writer codes rather than
 // what their own tests code by hand. Every file is big-endian ("MM"), the one byte order the tools
 // read.
 namespace imagingtest {
-
-// A black-and-white page: rows top to bottom, one entry per pixel, true = black.
-struct Page {
-    int width = 0;
-    std::vector<std::vector<bool>> rows;
-};
-
-// A row `width` pixels wide of alternating runs, white first; the rest of the row is white.
-inline std::vector<bool> runsRow(int width, const std::vector<int>& runs) {
-    std::vector<bool> row;
-    bool black = false;
-    for (const int run : runs) {
-        row.insert(row.end(), static_cast<size_t>(run), black);
-        black = !black;
-    }
-    row.resize(static_cast<size_t>(width), false);
-    return row;
-}
-
-// A page of `height` rows alike, each of the runs `runs` (as runsRow).
-inline Page uniformPage(int width, int height, const std::vector<int>& runs) {
-    Page page{width, {}};
-    page.rows.assign(static_cast<size_t>(height), runsRow(width, runs));
-    return page;
-}
 
 namespace detail {
 
