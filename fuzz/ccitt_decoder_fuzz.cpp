@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     const std::string& rows = decoder.bitmapRows();
 
-    const bool refused = width / 8 > Group3Decoder::kMostRowBytes || height > Group3Decoder::kMostRows;
+    const bool refused = width > Group3Decoder::kLongestLine || height > Group3Decoder::kMostLines;
     if (refused)
         check(!ok && rows.empty());
     else

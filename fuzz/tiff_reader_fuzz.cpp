@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // An 8-bit bitmap holds only bytes of the file, its rows padded to 4-byte groups; a 1-bit
     // one at most the largest page. No bitmap is left half written.
-    const auto widestRow = static_cast<uintmax_t>(monoBitmapRowSize(8 * Group3Decoder::kMostRowBytes + 7));
-    const uintmax_t largestMono = 62 + widestRow * Group3Decoder::kMostRows;
+    const auto widestRow = static_cast<uintmax_t>(monoBitmapRowSize(Group3Decoder::kLongestLine));
+    const uintmax_t largestMono = 62 + widestRow * Group3Decoder::kMostLines;
     for (const auto& entry : fs::directory_iterator(workspace.folder)) {
         if (entry.path().filename() == "input.tif")
             continue;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "console_line/console_line_writer.h"
 #include "imaging/bitmap_file.h"
 #include "imaging/bitmap_headers.h"
 #include "imaging/ccitt_decoder.h"
+#include "imaging/image_forms.h"
 #include "imaging/tiff_reader.h"
 #include "imaging/tiff_state.h"
 #include "imaging/tiff_strips.h"
@@ -17,10 +17,6 @@
 using platform::RuntimeError;
 
 namespace {
-
-constexpr int32_t kCcittGroup3 = 3;
-constexpr int32_t kLeastSignificantBitFirst = 2;
-constexpr int32_t kTwoDimensionalCoding = 1;
 
 // The rows of the uncompressed image, bottom row first, each padded with zeros to whole 4-byte
 // groups. Strip s holds rows s x RowsPerStrip on (every row when RowsPerStrip is not stated).
@@ -53,25 +49,10 @@ std::string greyRows(int tiffFileNum) {
 
 } // namespace
 
-bool SupportedImage() {
-    std::string refused;
-    if (Compression == kCcittGroup3) {
-        if (FillOrder == kLeastSignificantBitFirst)
-            refused = "FillOrder 2 not read: only FillOrder 1 is";
-        else if (T4Options & kTwoDimensionalCoding)
-            refused = "Two-dimensional coding not read: only one-dimensional";
-    } else if (BitsPerSample == 1) {
-        refused = "1-bit image, compression " + std::to_string(Compression) + ", not read: only Group 3";
-    }
-    if (!refused.empty())
-        DisplayLine(refused);
-    return refused.empty();
-}
-
 bool TiffToBmp(int tiffFileNum, const std::string& tiffName, int32_t bitmapNumber) {
     TiffErrText.clear();
     try {
-        if (!SupportedImage())
+        if (!SupportedImage(tiffFileNum))
             return false;
         if (Compression == kCcittGroup3)
             return DecodeCCITT3(tiffFileNum, tiffName);

@@ -62,6 +62,13 @@ constexpr Code kBlack[] = {
     {1664, "0000001100100"}, {1728, "0000001100101"},
 };
 
+constexpr Code kExtendedMakeUp[] = {
+    {1792, "00000001000"},  {1856, "00000001100"},  {1920, "00000001101"},  {1984, "000000010010"},
+    {2048, "000000010011"}, {2112, "000000010100"}, {2176, "000000010101"}, {2240, "000000010110"},
+    {2304, "000000010111"}, {2368, "000000011100"}, {2432, "000000011101"}, {2496, "000000011110"},
+    {2560, "000000011111"},
+};
+
 // Entries by (value, length - shortest); kNotACode where no code of that colour ends.
 template <int Shortest, int Longest>
 class CodeTable {
@@ -70,13 +77,10 @@ public:
     explicit CodeTable(const Code (&codes)[N]) {
         for (auto& row : entries_)
             row.fill(kNotACode);
-        for (const Code& code : codes) {
-            uint32_t value = 0;
-            int length = 0;
-            for (const char* bit = code.bits; *bit; ++bit, ++length)
-                value = value * 2 + static_cast<uint32_t>(*bit - '0');
-            entries_.at(value).at(static_cast<size_t>(length - Shortest)) = code.run;
-        }
+        for (const Code& code : codes)
+            enter(code);
+        for (const Code& code : kExtendedMakeUp)
+            enter(code);
     }
 
     int16_t lookUp(uint32_t value, int length) const {
@@ -88,6 +92,14 @@ public:
     }
 
 private:
+    void enter(const Code& code) {
+        uint32_t value = 0;
+        int length = 0;
+        for (const char* bit = code.bits; *bit; ++bit, ++length)
+            value = value * 2 + static_cast<uint32_t>(*bit - '0');
+        entries_.at(value).at(static_cast<size_t>(length - Shortest)) = code.run;
+    }
+
     std::array<std::array<int16_t, Longest - Shortest + 1>, kCodeValues> entries_;
 };
 

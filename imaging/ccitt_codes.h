@@ -2,14 +2,15 @@
 #include <cstdint>
 
 // The modified Huffman code of one-dimensional Group 3 fax coding: terminating codes (runs 0 to
-// 63) and make-up codes (runs 64 to 1728 in steps of 64), one table per colour. The extended
-// make-up codes (1792 and above) and the end-of-line code are not in the tables.
+// 63) and make-up codes (runs 64 to 1728 in steps of 64), one table per colour, and the extended
+// make-up codes (runs 1792 to 2560 in steps of 64), the same for both colours and in both tables.
+// The end-of-line code is not in the tables.
 //
 // A table is looked up by the value of the bits read so far for one run (first bit most
 // significant) and by their number.
 inline constexpr int kCodeValues = 221;      // code values 0 to 220
 inline constexpr int kWhiteShortest = 4;
-inline constexpr int kWhiteLongest = 9;
+inline constexpr int kWhiteLongest = 12;
 inline constexpr int kBlackShortest = 2;
 inline constexpr int kBlackLongest = 13;
 inline constexpr int16_t kNotACode = -3;
@@ -28,7 +29,8 @@ int16_t BlackCode(uint32_t value, int length);
 // kNotACode. An index of zeros alone decides nothing yet: kZerosCode, more zeros follow.
 inline constexpr int16_t kEndOfLineCode = -2;
 inline constexpr int16_t kZerosCode = -4;
-inline constexpr int kWhiteIndexBits = 12;
+// One bit more than the longest code, so that an index undecided is one of zeros alone.
+inline constexpr int kWhiteIndexBits = 13;
 inline constexpr int kBlackIndexBits = 14;
 
 struct RunCode {

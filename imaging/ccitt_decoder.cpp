@@ -55,10 +55,18 @@ Group3Decoder::Group3Decoder(int32_t width, int32_t height)
 
 bool Group3Decoder::DecodePage(size_t stripCount, const StripSource& strip) {
     try {
-        // No line can fill a row wider than the longest line, and no page gives more rows than
-        // the decoder reads lines: such a page is refused before anything is set aside for it.
-        if (width_ < 0 || width_ / 8 > kMostRowBytes || RowCount < 0 || RowCount > kMostRows) {
+        if (width_ < 0 || RowCount < 0) {
             DisplayLine("Decode Page Error");
+            return false;
+        }
+        // No line can fill a row wider than the longest line, and no page gives more rows than
+        // the decoder reads lines.
+        if (width_ > kLongestLine) {
+            DisplayLine(pageRefused("wider than " + std::to_string(kLongestLine) + " pixels"));
+            return false;
+        }
+        if (RowCount > kMostLines) {
+            DisplayLine(pageRefused("more than " + std::to_string(kMostLines) + " rows"));
             return false;
         }
         PageBuffer.assign(static_cast<size_t>(rowSize_) * static_cast<size_t>(RowCount), '\0');
@@ -86,8 +94,10 @@ bool Group3Decoder::decodeStrip(std::string_view bytes) {
         return false;
     }
     for (;;) {
-        if (linesRead_ == kMostLines)
+        if (linesRead_ == kMostLines) {
+            DisplayLine(pageRefused("more than " + std::to_string(kMostLines) + " lines"));
             return false;
+        }
         ++linesRead_;
         switch (decodeLine(bits)) {
         case LineEnd::kEndOfLine:
@@ -182,6 +192,10 @@ void Group3Decoder::finishRow(bool damaged) {
     }
     if (CurrentRow > 0)
         --CurrentRow;
+}
+
+std::string Group3Decoder::pageRefused(const std::string& reason) const {
+    return "CCITT page " + std::to_string(width_) + " x " + std::to_string(RowCount) + ": " + reason;
 }
 
 bool DecodeCCITT3(int tiffFileNum, const std::string& tiffName) {

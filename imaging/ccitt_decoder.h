@@ -13,9 +13,9 @@ class StripBits;
 //
 // The page comes in strips, in order, each starting on a byte of its own with an end-of-line
 // code (EOL; fill zeros before an EOL are taken). Each line then holds runs of alternating colour,
-// white first, a make-up code always followed by the terminating code of its colour, and ends
-// with an EOL or with its strip. A line of pixels fills the next row down; a line of none (such
-// as the EOLs that end a page) fills nothing.
+// white first, and ends with an EOL or with its strip. A run of 64 or more is coded as make-up
+// codes (several beyond 2560) followed by the terminating code of its colour. A line of pixels
+// fills the next row down; a line of none (such as the EOLs that end a page) fills nothing.
 //
 // A damaged line (an invalid code, or pixels that do not add up to the width) keeps the pixels
 // decoded before the damage, white for the rest of its row, and costs only its own row: decoding
@@ -26,19 +26,19 @@ public:
     // Gives the bytes of strip `index` (from 0); the view must stay valid until the next call.
     using StripSource = std::function<std::string_view(size_t index)>;
 
-    // Longest line the decoder takes, in pixels, and most lines it reads from one page.
-    static constexpr int64_t kLongestLine = 2288;
-    static constexpr int kMostLines = 2497;
-    // Larger pages than these could never be filled, and are refused.
-    static constexpr int32_t kMostRowBytes = kLongestLine / 8;
-    static constexpr int32_t kMostRows = kMostLines;
+    // Longest line the decoder takes, in pixels, and most lines it reads from one page. A page
+    // wider or taller than these could never be filled: it is refused before anything is set
+    // aside for it, with a console line that names its size and the limit it passes.
+    static constexpr int32_t kLongestLine = 2288;
+    static constexpr int32_t kMostLines = 2497;
 
     // A page `width` pixels wide and `height` rows high.
     Group3Decoder(int32_t width, int32_t height);
 
     // Decodes the page from `stripCount` strips. True when every strip ended after whole lines;
-    // rows that no line reached stay black. A run-time error (such as `strip` raising one) is
-    // reported as "Decode Page Error".
+    // rows that no line reached stay black. Strips that hold more lines than kMostLines end the
+    // decoding with a console line that names the limit. A run-time error (such as `strip`
+    // raising one) is reported as "Decode Page Error".
     bool DecodePage(size_t stripCount, const StripSource& strip);
 
     // The page as bitmap pixel data. Empty when DecodePage refused the page's size.
@@ -52,6 +52,7 @@ private:
     int GetPixelRun(StripBits& bits, int colour) const;
     void OutPutPixels(int64_t run, int colour);
     void finishRow(bool damaged);
+    std::string pageRefused(const std::string& reason) const;
 
     int32_t width_;
     int32_t RowCount;

@@ -18,8 +18,10 @@ constexpr int kTagImageWidth = 256;
 constexpr int kTagImageLength = 257;
 constexpr int kTagBitsPerSample = 258;
 constexpr int kTagCompression = 259;
+constexpr int kTagPhotometric = 262;
 constexpr int kTagFillOrder = 266;
 constexpr int kTagStripOffsets = 273;
+constexpr int kTagSamplesPerPixel = 277;
 constexpr int kTagRowsPerStrip = 278;
 constexpr int kTagStripByteCounts = 279;
 constexpr int kTagT4Options = 292;
@@ -138,7 +140,10 @@ bool GetValueOK(int32_t base, int32_t index) {
             ImageLength = TiffFieldValue(base, relative);
             break;
         case kTagBitsPerSample:
-            BitsPerSample = fieldNumber(entry);
+            BitsPerSample = entryValues(entry);
+            break;
+        case kTagPhotometric:
+            Photometric = fieldNumber(entry);
             break;
         case kTagCompression:
             Compression = shortFromValueField(CalcTiffValue(base, relative));
@@ -148,6 +153,9 @@ bool GetValueOK(int32_t base, int32_t index) {
             break;
         case kTagStripOffsets:
             StripOffsets = entryValues(entry);
+            break;
+        case kTagSamplesPerPixel:
+            SamplesPerPixel = fieldNumber(entry);
             break;
         case kTagRowsPerStrip:
             RowsPerStrip = fieldNumber(entry);

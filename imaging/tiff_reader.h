@@ -26,10 +26,10 @@ bool CalcEntriesOffset(int32_t position);
 bool bEndian(int32_t start);
 
 // Takes entry `index` of the entries starting at `base`, when its tag is one the tools use
-// (256 to 259, 266, 273, 278, 279, 292, 65002), each number by its field type (TiffFieldValue).
-// The compression alone keeps its own rule: its 32-bit field divided by 65535, so that a SHORT
-// reads as itself and a LONG 3 as 0. The strip fields keep their type, count and field, for
-// ImageStrips to read from the file.
+// (256 to 259, 262, 266, 273, 277 to 279, 292, 65002), each number by its field type
+// (TiffFieldValue). The compression alone keeps its own rule: its 32-bit field divided by 65535,
+// so that a SHORT reads as itself and a LONG 3 as 0. The strip fields and the bits per sample
+// keep their type, count and field, for their values may lie elsewhere in the file.
 bool GetValueOK(int32_t base, int32_t index);
 
 inline constexpr int kTiffTypeShort = 3;

@@ -7,7 +7,9 @@ int32_t IfdPosition = 0;
 int32_t ImageCount = 0;
 int32_t ImageWidth = 0;
 int32_t ImageLength = 0;
-uint32_t BitsPerSample = 0;
+TiffEntryValues BitsPerSample;
+uint32_t Photometric = 0;
+uint32_t SamplesPerPixel = 0;
 int32_t Compression = 0;
 uint32_t FillOrder = 0;
 TiffEntryValues StripOffsets;
@@ -18,8 +20,8 @@ int32_t MicrOffset = 0;
 int32_t MicrCount = 0;
 
 void ResetImageFields() {
-    ImageWidth = ImageLength = BitsPerSample = Compression = FillOrder = 0;
-    StripOffsets = StripByteCounts = TiffEntryValues{};
-    RowsPerStrip = T4Options = 0;
+    ImageWidth = ImageLength = Compression = 0;
+    Photometric = SamplesPerPixel = FillOrder = RowsPerStrip = T4Options = 0;
+    BitsPerSample = StripOffsets = StripByteCounts = TiffEntryValues{};
     MicrOffset = MicrCount = 0;
 }

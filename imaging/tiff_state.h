@@ -31,8 +31,11 @@ struct TiffEntryValues {
 // (for the sizes, a number below 2^31).
 extern int32_t ImageWidth;      // tag 256
 extern int32_t ImageLength;     // tag 257, the height in rows
-extern uint32_t BitsPerSample;  // tag 258; 0 = not stated
+extern TiffEntryValues BitsPerSample;  // tag 258, one value per sample; count 0 = not stated
+extern uint32_t Photometric;    // tag 262; 0 and 1 are black and white or grey, 2 and above colour or palette
+extern uint32_t SamplesPerPixel;  // tag 277; 0 = not stated
 extern int32_t Compression;     // tag 259: the 32-bit field divided by 65535 (3 = CCITT Group 3)
+inline constexpr int32_t kCcittGroup3 = 3;
 extern uint32_t FillOrder;      // tag 266; 2 = bits of a byte least significant first
 extern TiffEntryValues StripOffsets;     // tag 273, one offset per strip
 extern uint32_t RowsPerStrip;   // tag 278; 0 = not stated: one strip holds every row

@@ -47,25 +47,51 @@ TEST_F(BitmapWriter, WritesHeaderGreyPaletteAndRowsBottomUp) {
     EXPECT_EQ(hex(bitmap.substr(1078)), "10111213" "00010203");
 }
 
-TEST_F(BitmapWriter, EveryCompressionButGroup3IsTakenAsRawBytes) {
+TEST_F(BitmapWriter, OnlyUncompressedGreyBytesAreTakenAsPixels) {
+    using imagingtest::Entry;
+    using imagingtest::shortEntry;
     struct Case {
         const char* what;
-        imagingtest::Entry compression;
+        std::vector<Entry> form;
+        std::string refusal;  // the console line; "" = the bytes are shown
     };
     const Case cases[] = {
-        {"none", imagingtest::shortEntry(259, 1)}, {"Huffman", imagingtest::shortEntry(259, 2)},
-        {"Group 4", imagingtest::shortEntry(259, 4)}, {"LZW", imagingtest::shortEntry(259, 5)},
-        {"Group 3 stored as LONG, read as 0", longEntry(259, 3)},
+        {"uncompressed", {shortEntry(259, 1)}, ""},
+        {"uncompressed 8-bit grey, black is zero", {shortEntry(259, 1), shortEntry(258, 8), shortEntry(262, 1)}, ""},
+        {"white is zero", {shortEntry(259, 1), shortEntry(262, 0)}, ""},
+        {"Group 3 stored as LONG, read as 0", {longEntry(259, 3)}, ""},
+        {"Huffman", {shortEntry(259, 2)}, "Compression 2 not read: only none or Group 3"},
+        {"Group 4", {shortEntry(259, 4)}, "Compression 4 not read: only none or Group 3"},
+        {"LZW", {shortEntry(259, 5)}, "Compression 5 not read: only none or Group 3"},
+        {"4-bit grey", {shortEntry(259, 1), shortEntry(258, 4)}, "4 bits per sample not read: only 8"},
+        {"16-bit grey", {shortEntry(259, 1), longEntry(258, 16)}, "16 bits per sample not read: only 8"},
+        {"a palette", {shortEntry(259, 1), shortEntry(262, 3)},
+         "Photometric 3 not read: only grey (0 or 1)"},
+        {"two samples of 4 bits in the value field", {shortEntry(259, 1), Entry{258, 3, 2, 0x00040004}},
+         "2 samples per pixel not read: only 1"},
+        {"a Group 3 page of 8-bit samples", {shortEntry(259, 3), shortEntry(258, 8)},
+         "8-bit Group 3 image not read: only 1-bit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        console.list.items.clear();
+        folder.write("temp1.bmp", "an earlier bitmap");
         TiffBuilder tiff;
         const uint32_t offset = tiff.add("ABCDEFGH");
-        tiff.addDirectory({longEntry(256, 4), longEntry(257, 2), c.compression, longEntry(273, offset),
-                           longEntry(279, 8)});
+        std::vector<Entry> entries = {longEntry(256, 4), longEntry(257, 2), longEntry(273, offset), longEntry(279, 8)};
+        entries.insert(entries.end(), c.form.begin(), c.form.end());
+        tiff.addDirectory(entries);
         put("raw.tif", tiff);
-        ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW raw.tif")) << TiffErrText;
-        EXPECT_EQ(fileBytes("temp1.bmp").substr(1078), "EFGHABCD");
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(ProcessTiffFile(1, "IMAGE SHOW raw.tif")) << TiffErrText;
+            EXPECT_EQ(fileBytes("temp1.bmp").substr(1078), "EFGHABCD");
+            EXPECT_EQ(console.list.items, std::vector<std::string>{});
+        } else {
+            EXPECT_FALSE(ProcessTiffFile(1, "IMAGE SHOW raw.tif"));
+            EXPECT_EQ(TiffErrText, "Tiff to BMP Error");
+            EXPECT_EQ(console.list.items, std::vector<std::string>{c.refusal});
+            EXPECT_EQ(fileBytes("temp1.bmp"), "an earlier bitmap");
+        }
     }
 }
 

@@ -105,6 +105,9 @@ TEST(Group3Decoder, LinesRowsAndFaults) {
     const std::string white1728 = "010011011";
     const std::string white0 = "00110101";
     const std::string black0 = "0000110111";
+    std::string emptyLines;
+    for (int line = 0; line < 2500; ++line)
+        emptyLines += kEol;
     struct Case {
         const char* what;
         int32_t width;
@@ -127,14 +130,19 @@ TEST(Group3Decoder, LinesRowsAndFaults) {
         {"runs of 2289 pixels make a line too long", 1728, 1,
          kEol + white1728 + white0 + "0000001101100" + "000001100101", false, {"line too long"}, ""},
         // A page whose every line is damaged is refused.
-        {"white bits that form no code", 16, 1, kEol + "0000000110", false,
+        {"white bits that form no code", 16, 1, kEol + "0000000011111", false,
          {"CCITT lines damaged: 1 of 1"}, ""},
-        {"extended make-up codes are not taken", 16, 1, kEol + "00000001000", false,
-         {"CCITT lines damaged: 1 of 1"}, ""},
+        // Extended make-up codes, the same for both colours: the top row is white 1984 + 1 and
+        // black 63, the bottom row white 0 and black 2048 + 0.
+        {"extended make-up codes of both colours", 2048, 2,
+         kEol + "000000010010" + "000111" + "000001100111" + kEol + white0 + "000000010011" + black0, true, {},
+         std::string(2 * 256, '0') + std::string(2 * 248, 'F') + "80" + std::string(14, '0')},
+        {"a run of 2560 is read, and is too long for any line", 2048, 1, kEol + "000000011111" + white0, false,
+         {"line too long"}, ""},
         // A damaged line keeps its pixels up to the damage and is white after it; the next line
         // goes on below it from the next EOL.
         {"an invalid code damages only its line", 8, 3,
-         kEol + "1011" + "011" + kEol + white0 + "10" + "0000000110" + "1011" + kEol + white0 + "000101" + kEol,
+         kEol + "1011" + "011" + kEol + white0 + "10" + "0000000011111" + "1011" + kEol + white0 + "000101" + kEol,
          true, {"CCITT lines damaged: 1 of 3"}, "00000000" "1F000000" "F0000000"},
         // The strip ends after the top row: the rows below it stay black.
         {"a short strip leaves the lower rows black", 16, 3, kEol + "1011" + "000101" + "1011" + kEol, true,
@@ -157,8 +165,13 @@ TEST(Group3Decoder, LinesRowsAndFaults) {
         {"a width that is no multiple of 8", 1732, 2,
          kEol + white1728 + "1011" + kEol + white1728 + "1011" + kEol, true, {},
          std::string(2 * 216, 'F') + "F0000000" + std::string(2 * 216, 'F') + "F0000000"},
-        {"a page wider than the longest line is refused", 2296, 1, kEol, false, {"Decode Page Error"}, ""},
-        {"a page taller than the most lines is refused", 8, 2498, kEol, false, {"Decode Page Error"}, ""},
+        {"a page wider than the longest line is refused", 2289, 1, kEol, false,
+         {"CCITT page 2289 x 1: wider than 2288 pixels"}, ""},
+        {"a page taller than the most lines is refused", 8, 2498, kEol, false,
+         {"CCITT page 8 x 2498: more than 2497 rows"}, ""},
+        {"the page's widest and tallest is taken", 2288, 2497, kEol, true, {}, ""},
+        {"a strip of more lines than the decoder reads", 8, 1, emptyLines, false,
+         {"CCITT page 8 x 1: more than 2497 lines"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,14 +10,18 @@
 #include "script/capture_counter.h"
 #include "script/engine_pass.h"
 #include "tests/imaging/image_tools_fixture.h"
+#include "tests/imaging/libtiff_pages.h"
 #include "tests/imaging/test_bytes.h"
 
 using imagingtest::Entry;
+using imagingtest::group3Tiff;
 using imagingtest::ImageToolsTest;
 using imagingtest::imageEntries;
 using imagingtest::longEntry;
 using imagingtest::putBigEndian;
 using imagingtest::TiffBuilder;
+using imagingtest::uncompressedTiff;
+using imagingtest::uniformPage;
 using imagingtest::readFixture;
 
 namespace {
@@ -99,6 +103,7 @@ TEST_F(TiffLines, FileNameRunsToTheEndOfTheLineAndTakesTheCaptureCounter) {
 }
 
 TEST_F(TiffLines, FilesThatCannotBeShown) {
+    const std::string scratch = folder.file("libtiff.tif");
     TiffBuilder noDirectory;
     TiffBuilder directoryPastTheEnd;
     directoryPastTheEnd.linkTo(5000);
@@ -126,6 +131,14 @@ TEST_F(TiffLines, FilesThatCannotBeShown) {
          {"Two-dimensional coding not read: only one-dimensional"}},
         {"1-bit pixels uncompressed", readFixture("letter_g3_none.tif"), "Tiff to BMP Error",
          {"1-bit image, compression 1, not read: only Group 3"}},
+        {"RGB", uncompressedTiff(scratch, 16, 4, 3, 8, PHOTOMETRIC_RGB), "Tiff to BMP Error",
+         {"3 samples per pixel not read: only 1"}},
+        {"16-bit grey", uncompressedTiff(scratch, 16, 4, 1, 16, PHOTOMETRIC_MINISBLACK), "Tiff to BMP Error",
+         {"16 bits per sample not read: only 8"}},
+        {"a page longer than the decoder reads", group3Tiff(scratch, uniformPage(1728, 3000, {1728}), 3000),
+         "Tiff to BMP Error", {"CCITT page 1728 x 3000: more than 2497 rows"}},
+        {"a page wider than the decoder reads", group3Tiff(scratch, uniformPage(2400, 100, {50, 1891}), 100), "Tiff to BMP Error",
+         {"CCITT page 2400 x 100: wider than 2288 pixels"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -137,23 +137,29 @@ TEST(TiffReader, ReadsTheTagsItUsesFromTheirValueFields) {
 TEST(TiffReader, ImageTagsByTheirFieldType) {
     // SHORT values sit in the first two bytes of their field, and the other two do not count.
     const std::vector<Entry> entries = {
-        shortEntry(258, 1),          Entry{266, 3, 1, 0x00020005},   longEntry(278, 70000),
-        longEntry(292, 5),           Entry{273, 3, 2, 0x00080010},   Entry{279, 4, 3, 0x00000100},
+        Entry{262, 3, 1, 0x00010002}, Entry{266, 3, 1, 0x00020005},   longEntry(277, 3),
+        longEntry(278, 70000),        longEntry(292, 5),              Entry{273, 3, 2, 0x00080010},
+        Entry{279, 4, 3, 0x00000100}, Entry{258, 3, 3, 0x00000200},
     };
     ResetImageFields();
     TiffBuffer = directory(entries);
     ASSERT_TRUE(bEndian(0)) << TiffErrText;
-    EXPECT_EQ(BitsPerSample, 1);
+    EXPECT_EQ(Photometric, 1);
+    EXPECT_EQ(SamplesPerPixel, 3);
     EXPECT_EQ(FillOrder, 2);
     EXPECT_EQ(RowsPerStrip, 70000);
     EXPECT_EQ(T4Options, 5);
-    // The strip entries keep type, count and field, for their values are read from the file.
+    // The strip entries and the bits per sample keep type, count and field, for their values
+    // may lie elsewhere in the file.
     EXPECT_EQ(StripOffsets.type, 3);
     EXPECT_EQ(StripOffsets.count, 2);
     EXPECT_EQ(StripOffsets.field, 0x00080010u);
     EXPECT_EQ(StripByteCounts.type, 4);
     EXPECT_EQ(StripByteCounts.count, 3);
     EXPECT_EQ(StripByteCounts.field, 0x100u);
+    EXPECT_EQ(BitsPerSample.type, 3);
+    EXPECT_EQ(BitsPerSample.count, 3);
+    EXPECT_EQ(BitsPerSample.field, 0x200u);
 }
 
 TEST(TiffReader, DirectoryFillsTheBufferToItsLastByte) {
