@@ -171,6 +171,7 @@ void GetAndProcessRead(int16_t index) {
 void WaitData() {
     try {
         const auto readFailed = [](PortInterface& p) {
+            StopTimeoutTest();
             Display(p.LastError());
             Abort = true;
             DataWaitOn = false;
@@ -180,6 +181,10 @@ void WaitData() {
             readFailed(*p);
             return;
         }
+        // Nobody can cancel an automatic run: however long the printer keeps sending, the wait
+        // ends with the time-out test after TimeoutPeriod in all.
+        if (!ManualMode)
+            InitializeTimeoutCount();
         const platform::Clock& clock = platform::clock();
         DataWaitPeriod = 1000;
         int64_t t = clock.nowMs();
@@ -187,6 +192,7 @@ void WaitData() {
         while (t < DataWaitDeadline) {
             p = port();
             if (Abort) {
+                StopTimeoutTest();
                 SetAbort();
                 return;
             }
@@ -205,7 +211,9 @@ void WaitData() {
                     yieldPass([] { return Abort || portHasData(); }, DataWaitDeadline - t);
             }
         }
+        StopTimeoutTest();
     } catch (...) {
+        StopTimeoutTest();
         Display(trappedErrorLine("Error Number ", "  "));
         Display("Wait Data Error");
         Abort = true;

@@ -106,6 +106,24 @@ TEST_F(PortWaits, ADataWaitLastsUntilTheReplyHasBeenQuietForASecond) {
     EXPECT_FALSE(Abort);
 }
 
+TEST_F(PortWaits, AnAutomaticDataWaitEndsAtTheTimeOutHoweverLongTheReplyKeepsComing) {
+    dltest::MainTimer timer(time.clock);
+    ManualMode = false;
+    TimeoutPeriod = 2000;
+    for (int i = 0; i < 100; ++i)
+        usb.queueRead({"U", 0, 300});
+    ReceiveState = kReceiveCollectText;
+    DataWaitOn = true;
+    const int64_t start = time.clock.nowMs();
+    dlcomm::WaitData();
+    EXPECT_GE(time.clock.nowMs() - start, 2000);
+    EXPECT_LT(time.clock.nowMs() - start, 2000 + 300 + dltest::MainTimer::kTickMs);
+    EXPECT_TRUE(shown("Timeout Error"));
+    EXPECT_EQ(ErrorKind, kResultTimeout);
+    EXPECT_TRUE(Abort);
+    EXPECT_FALSE(TimeoutActive);
+}
+
 TEST_F(PortWaits, CancelEndsAReplyWait) {
     cancelAfter(500);
     dlcomm::DownloadWaitForResponse(5);
