@@ -92,6 +92,7 @@ void CheckPort() {}
 bool ReopenPort() { return true; }
 
 bool LoadLogoBitmap(int16_t, const std::string&, const std::string&) {
+    unavailable = kUsbNotSelected;
     Display(kUsbNotSelected);
     return false;
 }

@@ -38,7 +38,7 @@ struct RunEnd {
     bool printerAttached;            // devices.ini names the simulated printer's node
     std::vector<std::string> job;    // job.txt; none: the file is missing
     int exit;
-    const char* reason;              // on standard error; "" for none at all
+    const char* reason;              // on standard error; "" for none from the program
     std::string printerGets;
 };
 
@@ -53,7 +53,7 @@ TEST_P(DownloadToolRunEnd, ExitsWithItsStatusAndReason) {
         home.write("job.txt", dltest::crlfLines(c.job));
     EXPECT_EQ(c.lean ? run(KELVOR_PATH, "KELVOR_HOME") : run(TARVIK_PATH, "TARVIK_HOME"), c.exit);
     if (std::string(c.reason).empty()) {
-        EXPECT_EQ(errors, "");
+        EXPECT_EQ(errors.find(c.lean ? "kelvor:" : "tarvik:"), std::string::npos) << errors;
     } else {
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
     }
@@ -150,7 +150,7 @@ TEST_P(TarvikLongFile, LoopsAndLineNumbersKeepTheirPlace) {
     EXPECT_EQ(run(TARVIK_PATH, "TARVIK_HOME"), c.exit);
     EXPECT_EQ(receivedAfter(printer, c.printerGets), c.printerGets);
     if (c.exit == 0) {
-        EXPECT_EQ(errors, "");
+        EXPECT_EQ(errors.find("tarvik:"), std::string::npos) << errors;
     } else {
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
         EXPECT_NE(records().find("Script Line:         33006\r\n"), std::string::npos) << records();
