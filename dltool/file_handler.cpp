@@ -20,8 +20,9 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-// Why the last open attempt or status-record write failed, in the system's words.
+// Why the last open attempt or write failed, in the system's words.
 std::string lastFailureReason;
+// Why the last status record could not be written: the file and the reason.
 std::string statusRecordFailure;
 
 // The system's reason for the call that just failed with `error`: its errno when it set one.

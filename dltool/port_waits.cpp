@@ -1,5 +1,6 @@
 #include "dltool/port_waits.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -181,16 +182,21 @@ void WaitData() {
             readFailed(*p);
             return;
         }
-        // Nobody can cancel an automatic run: however long the printer keeps sending, the wait
-        // ends with the time-out test after TimeoutPeriod in all.
-        if (!ManualMode)
-            InitializeTimeoutCount();
         const platform::Clock& clock = platform::clock();
         DataWaitPeriod = 1000;
+        // Nobody can cancel an automatic run: however long the printer keeps sending, the wait
+        // ends with the time-out test after TimeoutPeriod in all. A short time-out still leaves
+        // room for a short reply and its quiet period. Each pass runs the test itself, so that
+        // the end does not hang on the timer's ticks while the printer keeps the loop busy.
+        const bool automatic = !ManualMode;
+        if (automatic)
+            InitializeTimeoutCount(std::max<int64_t>(TimeoutPeriod, 2 * DataWaitPeriod));
         int64_t t = clock.nowMs();
         DataWaitDeadline = t + DataWaitPeriod;
         while (t < DataWaitDeadline) {
             p = port();
+            if (automatic)
+                RunTimeoutTest();
             if (Abort) {
                 StopTimeoutTest();
                 SetAbort();
