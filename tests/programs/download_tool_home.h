@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,12 @@ namespace dlprogram {
 
 // Generous: a download ends with the link restart of about nine seconds.
 inline constexpr int kEndMs = 60000;
+
+// Real time, for bounds that another process keeps.
+inline int64_t steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // A program folder of tarvik or kelvor in automatic mode running job.txt, with the simulated
 // printer on a pty that devices.ini names as the USB printer-class node.

@@ -18,13 +18,9 @@
 namespace {
 
 using dlprogram::DownloadToolHome;
+using dlprogram::steadyMs;
 
 const std::string kReset("\x1D\xFF", 2);
-
-int64_t steadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // What the printer got once `expected` has had time to arrive: a byte too many shows as well.
 std::string receivedAfter(const sim::SimPrinter& printer, const std::string& expected) {
