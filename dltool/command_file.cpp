@@ -118,16 +118,26 @@ std::string failureReason(const std::string& name) {
     return "command file " + name + " failed on line " + std::to_string(ScriptLine) + ": " + kind;
 }
 
+// Adds why the run's status record is missing to the reason of its failure.
+std::string withRecordFailure(const std::string& reason, bool recorded) {
+    return recorded ? reason : reason + "; " + StatusRecordFailure();
+}
+
 // Records a failed run of automatic mode for the program's exit status.
-void recordFailedRun(bool opened, const std::string& name) {
+void recordFailedRun(bool opened, const std::string& name, bool recorded) {
     if (ManualMode)
         return;
     if (!opened)
-        RecordRunFailure(RunExit::FileNotOpened, "Invalid File Name " + ScriptFile);
-    else if (platform::upperAscii(PortSetting).ends_with("OFF"))
-        RecordRunFailure(RunExit::PortUnavailable, "port " + PortSetting + ": " + PortErrText);
+        RecordRunFailure(RunExit::FileNotOpened, withRecordFailure("Invalid File Name " + ScriptFile, recorded));
+    else if (const std::string port = toolProcedures().PortUnavailable(); !port.empty())
+        RecordRunFailure(RunExit::PortUnavailable, withRecordFailure(port, recorded));
     else
-        RecordRunFailure(RunExit::Failed, failureReason(name));
+        RecordRunFailure(RunExit::Failed, withRecordFailure(failureReason(name), recorded));
+}
+
+// Writes the status record of a run when records are on; false when it could not be written.
+bool recordRun(int16_t result, const std::string& name) {
+    return !StatusRecordOn || WriteStatusRecord(result, name);
 }
 
 void addHint(const std::string& line) {
@@ -140,8 +150,8 @@ void addHint(const std::string& line) {
     ++HintCount;
 }
 
-// A "[CON" line: runs the named command file, then goes on in this one at its own file, line and
-// section.
+// A "[CON" line: runs the named command file, then goes on in this one at its own file, line,
+// section and loops.
 void runNestedFile(const std::string& line) {
     if (ScriptDepth >= kMostWaitingFiles) {
         Display("Command files nested too deep, not run: " + line);
@@ -149,12 +159,15 @@ void runNestedFile(const std::string& line) {
         return;
     }
     const int16_t section = SectionType;
-    const int16_t lineNumber = ScriptLine;
+    const int64_t lineNumber = ScriptLine;
+    const int16_t loopLevel = LoopLevel;
     SaveFileNumber(ScriptFileNum, ScriptFile);
     FileActive = false;
     if (!Abort)
         ProcessCommandFile(line);
     FileActive = true;
+    // Loops the nested file left open ended with it.
+    LoopLevel = loopLevel;
     const int16_t number = GetFileNumber();
     if (number != 0) {
         ScriptFileNum = number;
@@ -361,9 +374,7 @@ void endOfRun(bool opened) {
     const std::string name = GetFileName(ScriptFile);
     if (Abort) {
         Display("Error or operator requested Cancel.  Closing File ");
-        if (StatusRecordOn)
-            WriteStatusRecord(ErrorKind, name);
-        recordFailedRun(opened, name);
+        recordFailedRun(opened, name, recordRun(ErrorKind, name));
         Abort = false;
         if (toolProcedures().RestoreBaudAfterError && SetupForm && SetupForm->cboomBaud() != BaudRate) {
             Display("Attempt to restore original baud rate");
@@ -375,8 +386,12 @@ void endOfRun(bool opened) {
         Abort = true;
         return;
     }
-    if (StatusRecordOn)
-        WriteStatusRecord(kResultOk, name);
+    if (!recordRun(kResultOk, name)) {
+        // The run went well, but nobody can tell: it counts as failed.
+        if (!ManualMode)
+            RecordRunFailure(RunExit::Failed, StatusRecordFailure());
+        return;
+    }
     if (platform::equalsIgnoringCase(DeleteAfterRun, "True")) {
         std::error_code ignored;
         std::filesystem::remove(platform::Paths::toHost(ScriptFile), ignored);
@@ -454,10 +469,9 @@ void ProcessCommandFile(const std::string& fileName) {
             CloseFile(SaveFileNum);
             SaveFileOpen = false;
         }
-        if (StatusRecordOn)
-            WriteStatusRecord(kResultStatusMismatch, recordName);
+        const bool recorded = recordRun(kResultStatusMismatch, recordName);
         if (!ManualMode)
-            RecordRunFailure(RunExit::Failed, error);
+            RecordRunFailure(RunExit::Failed, withRecordFailure(error, recorded));
     }
 }
 

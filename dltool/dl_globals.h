@@ -80,12 +80,15 @@ extern std::array<int16_t, kScriptStackSize> ScriptFileStack;
 extern std::array<std::string, kScriptStackSize> ScriptNameStack;
 extern int16_t ScriptDepth;
 
-extern int16_t ScriptLine;         // line being run in the current command file
+// Line being run in the current command file. Line numbers are wide enough for any file.
+extern int64_t ScriptLine;
 
-// LOOP/NEXT nesting: per level the line to return to and the remaining count; 16 levels.
+// LOOP/NEXT nesting: per level the line to return to, the number of the command file that holds
+// it, and the remaining count; 16 levels.
 inline constexpr int kLoopLevels = 16;
 extern int16_t LoopLevel;
-extern std::array<int16_t, kLoopLevels> LoopLine;
+extern std::array<int64_t, kLoopLevels> LoopLine;
+extern std::array<int16_t, kLoopLevels> LoopFile;
 extern std::array<int16_t, kLoopLevels> LoopCount;
 
 extern int16_t SectionType;        // id of the header in force

@@ -1,6 +1,8 @@
 #include "dltool/file_handler.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "dltool/command_handlers.h"
@@ -18,19 +20,44 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
+// Why the last open attempt or write failed, in the system's words.
+std::string lastFailureReason;
+// Why the last status record could not be written: the file and the reason.
+std::string statusRecordFailure;
+
+// The system's reason for the call that just failed with `error`: its errno when it set one.
+std::string systemReason(int savedErrno, const platform::RuntimeError& error) {
+    return savedErrno != 0 ? std::strerror(savedErrno) : platform::runtimeErrorDescription(error.number());
+}
+
 // One open attempt; false when the file is not there (modes 1 and 2) or the system refuses it.
 bool tryOpen(const std::string& hostPath, int16_t mode, int16_t& number) {
     namespace fs = std::filesystem;
     if (mode == kBinaryRead || mode == kTextInput) {
         std::error_code error;
-        if (!fs::is_regular_file(hostPath, error))
+        if (!fs::is_regular_file(hostPath, error)) {
+            lastFailureReason = std::strerror(ENOENT);
             return false;
+        }
     }
+    errno = 0;
     try {
         number = static_cast<int16_t>(downloadFiles().open(hostPath, mode));
         return true;
-    } catch (const platform::RuntimeError&) {
+    } catch (const platform::RuntimeError& error) {
+        lastFailureReason = systemReason(errno, error);
         return false;
+    }
+}
+
+// Writes bytes to an open file; the reason is kept when the system refuses them.
+void writeThrough(int16_t number, const std::string& bytes) {
+    errno = 0;
+    try {
+        downloadFiles().write(number, bytes);
+    } catch (const platform::RuntimeError& error) {
+        lastFailureReason = systemReason(errno, error);
+        throw;
     }
 }
 
@@ -97,20 +124,29 @@ void UpdateDataFile(const std::string& lineText, const std::string& value) {
         CloseFile(number);
         Display(trappedErrorLine("", ": "));
         Display("Error updating data file");
+        // The reply did not reach the data file: the run must not pass for a good one.
+        Abort = true;
     }
 }
 
-void WriteStatusRecord(int16_t result, const std::string& fileName) {
+bool WriteStatusRecord(int16_t result, const std::string& fileName) {
     int16_t number = kFileNotOpened;
+    const auto failed = [](const std::string& reason) {
+        // A run whose record is missing must not pass for a good one.
+        Abort = true;
+        statusRecordFailure = "status file " + platform::Paths::toHost(StatusFile) + " could not be written: " + reason;
+        return false;
+    };
     try {
+        statusRecordFailure.clear();
         number = OpenFile(StatusFile, kTextAppend);
         if (number == kFileNotOpened) {
-            Abort = true;
             Display("Error opening Status File");
-            return;
+            return failed(lastFailureReason);
         }
+        lastFailureReason.clear();
         int counted = 0;
-        auto write = [&](const std::string& line) { downloadFiles().write(number, line + kLineEnd); };
+        auto write = [&](const std::string& line) { writeThrough(number, line + kLineEnd); };
         auto writeCounted = [&](const std::string& line) {
             write(line);
             ++counted;
@@ -139,12 +175,17 @@ void WriteStatusRecord(int16_t result, const std::string& fileName) {
         }
         write(std::to_string(counted) + ".   Status Record Complete.");
         CloseFile(number);
+        return true;
     } catch (...) {
         CloseFile(number);
-        Display(trappedErrorLine("", ": "));
+        const std::string error = trappedErrorLine("", ": ");
+        Display(error);
         Display("Error updating status file");
+        return failed(lastFailureReason.empty() ? error : lastFailureReason);
     }
 }
+
+std::string StatusRecordFailure() { return statusRecordFailure; }
 
 std::string ProcessErrorData(int16_t result, const std::string& hint) {
     try {

@@ -32,8 +32,11 @@ void ReadNextChar(int16_t fileNum, std::string& text);
 void UpdateDataFile(const std::string& lineText, const std::string& value);
 
 // Appends one status record for a command-file run with the result code (kResultOk, ...) to
-// StatusFile, with the hints of HintText that apply to a failed run.
-void WriteStatusRecord(int16_t result, const std::string& fileName);
+// StatusFile, with the hints of HintText that apply to a failed run. True when the whole record
+// was written; a record that could not be opened or written sets Abort, and
+// StatusRecordFailure() names the file and the system's reason.
+bool WriteStatusRecord(int16_t result, const std::string& fileName);
+std::string StatusRecordFailure();
 
 // The text to print for one hint "(<scope>,<kind>,<when>)<text>" after a run with `result`, or ""
 // when it does not apply. Scope ALL, VRN, EPS or PrinterModel; kind D (not OPOS), I (OPOS) or

@@ -1,5 +1,6 @@
 #include "dltool/port_waits.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -171,6 +172,7 @@ void GetAndProcessRead(int16_t index) {
 void WaitData() {
     try {
         const auto readFailed = [](PortInterface& p) {
+            StopTimeoutTest();
             Display(p.LastError());
             Abort = true;
             DataWaitOn = false;
@@ -182,11 +184,21 @@ void WaitData() {
         }
         const platform::Clock& clock = platform::clock();
         DataWaitPeriod = 1000;
+        // Nobody can cancel an automatic run: however long the printer keeps sending, the wait
+        // ends with the time-out test after TimeoutPeriod in all. A short time-out still leaves
+        // room for a short reply and its quiet period. Each pass runs the test itself, so that
+        // the end does not hang on the timer's ticks while the printer keeps the loop busy.
+        const bool automatic = !ManualMode;
+        if (automatic)
+            InitializeTimeoutCount(std::max<int64_t>(TimeoutPeriod, 2 * DataWaitPeriod));
         int64_t t = clock.nowMs();
         DataWaitDeadline = t + DataWaitPeriod;
         while (t < DataWaitDeadline) {
             p = port();
+            if (automatic)
+                RunTimeoutTest();
             if (Abort) {
+                StopTimeoutTest();
                 SetAbort();
                 return;
             }
@@ -205,7 +217,9 @@ void WaitData() {
                     yieldPass([] { return Abort || portHasData(); }, DataWaitDeadline - t);
             }
         }
+        StopTimeoutTest();
     } catch (...) {
+        StopTimeoutTest();
         Display(trappedErrorLine("Error Number ", "  "));
         Display("Wait Data Error");
         Abort = true;

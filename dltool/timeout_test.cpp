@@ -6,8 +6,10 @@
 #include "dltool/trapped_error.h"
 #include "platform/clock.h"
 
-void InitializeTimeoutCount() {
-    TimeoutDeadline = platform::clock().nowMs() + TimeoutPeriod;
+void InitializeTimeoutCount() { InitializeTimeoutCount(TimeoutPeriod); }
+
+void InitializeTimeoutCount(int64_t periodMs) {
+    TimeoutDeadline = platform::clock().nowMs() + periodMs;
     TimeoutActive = true;
 }
 

@@ -5,8 +5,9 @@
 // timer calls RunTimeoutTest on every tick; the rest is called by the code that arms and ends a
 // wait. All deadlines are platform::Clock milliseconds.
 
-// Arms the time-out test: the running wait times out TimeoutPeriod ms from now.
+// Arms the time-out test: the running wait times out TimeoutPeriod ms (or `periodMs`) from now.
 void InitializeTimeoutCount();
+void InitializeTimeoutCount(int64_t periodMs);
 
 // Switches the time-out test off.
 void StopTimeoutTest();

@@ -5,6 +5,8 @@
 #include "dltool/port_waits.h"
 #include "dltool/printer_reset.h"
 #include "dltool/usb_port_manager.h"
+#include "platform/text_util.h"
+#include "portmgr/port_table.h"
 
 ToolProcedures fullToolProcedures() {
     ToolProcedures procedures;
@@ -19,6 +21,9 @@ ToolProcedures fullToolProcedures() {
     procedures.CheckPort = CheckPort;
     // The printer comes back from a reset on the USB printer class.
     procedures.ReopenPort = [] { return dlcomm::OpenPort("USB, P", 1); };
+    procedures.PortUnavailable = [] {
+        return platform::upperAscii(PortSetting).ends_with("OFF") ? "port " + PortSetting + ": " + PortErrText : "";
+    };
     procedures.LoadLogoBitmap = LoadLogoBitmap;
     procedures.OposLine = ProcessOPOSCommand;
     // The port comes from the setup window: port and baud lines of a command file change nothing.

@@ -33,6 +33,8 @@ struct ToolProcedures {
     std::function<void()> CheckPort;
     // Opens the port again after a printer reset; false with the reason in PortErrText.
     std::function<bool()> ReopenPort;
+    // Why the port a run needs is missing or OFF, "port <name>: <reason>"; "" while it is there.
+    std::function<std::string()> PortUnavailable;
 
     // A bitmap or logo download in OPOS mode; false when it did not happen.
     std::function<bool(int16_t kind, const std::string& bankText, const std::string& fileName)> LoadLogoBitmap;

@@ -55,7 +55,7 @@ void setupCommand(const std::string& sub, const std::string& line) {
     }
 }
 
-void loopStart(const std::string& countText) {
+void loopStart(const std::string& countText, int16_t fileNumber) {
     const int16_t count = WholeNumber(countText);
     if (count < 1) {
         Display("0 count loop ignored");
@@ -65,16 +65,19 @@ void loopStart(const std::string& countText) {
         throw platform::RuntimeError(platform::kSubscriptOutOfRange);
     LoopCount[LoopLevel] = count;
     LoopLine[LoopLevel] = ScriptLine;
+    LoopFile[LoopLevel] = fileNumber;
     ++LoopLevel;
 }
 
+// A loop belongs to the command file that opened it: a NEXT in another file (a nested one) finds
+// no loop, so no file is ever rewound to another file's line.
 void loopNext(int16_t fileNumber) {
-    if (LoopLevel < 1) {
+    if (LoopLevel > kLoopLevels)
+        throw platform::RuntimeError(platform::kSubscriptOutOfRange);
+    if (LoopLevel < 1 || LoopFile[LoopLevel - 1] != fileNumber) {
         Display("LOOP NEXT without valid LOOP start");
         return;
     }
-    if (LoopLevel > kLoopLevels)
-        throw platform::RuntimeError(platform::kSubscriptOutOfRange);
     const int level = LoopLevel - 1;
     if (--LoopCount[level] < 1) {
         --LoopLevel;
@@ -83,7 +86,7 @@ void loopNext(int16_t fileNumber) {
     ScriptLine = LoopLine[level];
     FileTable& files = downloadFiles();
     files.rewind(fileNumber);
-    for (int16_t i = 0; i < ScriptLine; ++i)
+    for (int64_t i = 0; i < ScriptLine; ++i)
         files.readLine(fileNumber);
 }
 
@@ -122,7 +125,7 @@ void ProcessUtilityCommand(const std::string& line, int16_t fileNumber) {
             if (sub == "NEXT")
                 loopNext(fileNumber);
             else
-                loopStart(sub);
+                loopStart(sub, fileNumber);
         } else if (keyword == "RESP") {
             errorText = "Utility RESP Command Error.";
             if (sub == "CLEA")

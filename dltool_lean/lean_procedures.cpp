@@ -19,6 +19,7 @@ void InstallLeanProcedures() {
     procedures.ConfigureDevices = [] { return true; };
     procedures.CheckPort = lean::CheckPort;
     procedures.ReopenPort = lean::ReopenPort;
+    procedures.PortUnavailable = lean::PortUnavailable;
     procedures.LoadLogoBitmap = lean::LoadLogoBitmap;
     procedures.OposLine = [](const std::string&) {};
     procedures.PortConfigLine = ProcessPortConfig;

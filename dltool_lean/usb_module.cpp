@@ -38,7 +38,7 @@ bool OpenUSB() {
             throw platform::RuntimeError(platform::kObjectVariableNotSet);
         std::string path;
         if (!usbBackend->interfaces().path(0, path)) {
-            UsbError = codeText("EnumDevError: ");
+            UsbError = codeText(kUsbNotFound);
             releasePipes();
             return false;
         }

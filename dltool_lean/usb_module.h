@@ -22,8 +22,10 @@ bool WriteUSB(const std::string& data);
 // Lets go of both pipes. True when a read pipe was open to close; closing twice is harmless.
 bool CloseUSB();
 
-// Why the last open or write failed; "" once one succeeded.
+// Why the last open or write failed; "" once one succeeded. An open that found no printer
+// interface gives kUsbNotFound and the system's code.
 std::string UsbModuleError();
+inline constexpr const char* kUsbNotFound = "EnumDevError: ";
 
 // Where the interfaces come from (the machine's own backends until a test installs a fake).
 void SetUsbModuleBackend(platform::UsbBackendFactory factory);

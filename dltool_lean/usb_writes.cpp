@@ -11,12 +11,31 @@ namespace {
 
 bool inDownload = false;  // a download holds the pipes
 bool pipesHeld = false;   // and they opened
+std::string unavailable;  // why the last open found no printer
 
-bool usbSelected() { return ConnectionMode == "USB"; }
+bool usbSelected() {
+    if (ConnectionMode == "USB")
+        return true;
+    unavailable = kUsbNotSelected;
+    return false;
+}
 
 void sendFailed() {
     Display(UsbModuleError());
     Abort = true;
+}
+
+// Opens the pipes; a printer that is not there is remembered as the port being unavailable.
+bool openPipes() {
+    if (OpenUSB()) {
+        unavailable.clear();
+        return true;
+    }
+    unavailable = UsbModuleError();
+    if (unavailable.starts_with(kUsbNotFound))
+        unavailable += " - no printer on the native USB driver: is it switched on and plugged in?";
+    sendFailed();
+    return false;
 }
 
 } // namespace
@@ -37,10 +56,8 @@ void PortReady(const std::string& data) {
                 sendFailed();
             return;
         }
-        if (!OpenUSB()) {
-            sendFailed();
+        if (!openPipes())
             return;
-        }
         if (!WriteUSB(data))
             sendFailed();
         CloseUSB();
@@ -55,9 +72,7 @@ void BeginDownload() {
         pipesHeld = false;
         if (!usbSelected())
             return;
-        pipesHeld = OpenUSB();
-        if (!pipesHeld)
-            sendFailed();
+        pipesHeld = openPipes();
     } catch (...) {
         reportTrappedError("USB Write Error");
     }
@@ -70,11 +85,14 @@ void EndDownload() {
     pipesHeld = false;
 }
 
+std::string PortUnavailable() { return unavailable.empty() ? "" : "port USB: " + unavailable; }
+
 void CheckPort() {}
 
 bool ReopenPort() { return true; }
 
 bool LoadLogoBitmap(int16_t, const std::string&, const std::string&) {
+    unavailable = kUsbNotSelected;
     Display(kUsbNotSelected);
     return false;
 }

@@ -18,6 +18,10 @@ void PortReady(const std::string& data);
 void BeginDownload();
 void EndDownload();
 
+// Why the printer could not be reached: "port USB: " and the reason the last send or download
+// found no printer to open (or found USB not selected); "" once an open succeeded.
+std::string PortUnavailable();
+
 // Nothing stays open between sends, so the port needs no check and nothing to be reopened
 // after a printer reset (true).
 void CheckPort();

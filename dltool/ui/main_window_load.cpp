@@ -148,9 +148,10 @@ void frmMain::LoadCommandList() {
 
 void frmMain::runAutomaticMode() {
     if (CommandFileName.empty()) {
-        if (StatusRecordOn)
-            WriteStatusRecord(kResultOther, "Invalid or missing File");
-        RecordRunFailure(RunExit::FileNotOpened, "Invalid or missing File");
+        std::string reason = "Invalid or missing File";
+        if (StatusRecordOn && !WriteStatusRecord(kResultOther, reason))
+            reason += "; " + StatusRecordFailure();
+        RecordRunFailure(RunExit::FileNotOpened, reason);
         btnExit_Click();
         return;
     }

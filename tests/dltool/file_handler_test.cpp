@@ -237,9 +237,11 @@ TEST_F(FileHandlerTest, StatusRecordTakesAtMostFiftyHints) {
 TEST_F(FileHandlerTest, StatusFileThatWillNotOpenAbortsAndWritesNothing) {
     OpenRetries = 1;
     StatusFile = home.file("missing/DLStatus.txt");
-    WriteStatusRecord(kResultOk, "run.brx");
+    EXPECT_FALSE(WriteStatusRecord(kResultOk, "run.brx"));
     EXPECT_TRUE(Abort);
     EXPECT_EQ(statusLines(), (std::vector<std::string>{"Error opening Status File"}));
+    EXPECT_EQ(StatusRecordFailure(),
+              "status file " + StatusFile + " could not be written: No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(home.file("missing")));
 }
 
@@ -252,7 +254,11 @@ TEST_F(FileHandlerTest, AWriteThatFailsIsReported) {
     const auto before = openDescriptors();
     DataFile = StatusFile = "/dev/full";  // opens, but every write finds the disk full
     UpdateDataFile("1D 49 41", "31");
-    WriteStatusRecord(kResultOk, "run.brx");
+    EXPECT_TRUE(Abort);
+    Abort = false;
+    EXPECT_FALSE(WriteStatusRecord(kResultOk, "run.brx"));
+    EXPECT_TRUE(Abort);
+    EXPECT_EQ(StatusRecordFailure(), "status file /dev/full could not be written: No space left on device");
     EXPECT_EQ(statusLines(), (std::vector<std::string>{"61: Disk full", "Error updating data file", "61: Disk full",
                                                        "Error updating status file"}));
     EXPECT_EQ(openDescriptors(), before);  // the failed writes closed their files

@@ -106,6 +106,44 @@ TEST_F(PortWaits, ADataWaitLastsUntilTheReplyHasBeenQuietForASecond) {
     EXPECT_FALSE(Abort);
 }
 
+struct AutomaticDataWaitCase {
+    const char* name;
+    int32_t timeoutPeriod;
+    int bytes;          // one every 300 ms
+    int64_t endsAt; // ms after the start, to within the read of one byte
+    bool timedOut;
+};
+
+class AutomaticDataWait : public dltest::DownloadToolUsbTest,
+                          public ::testing::WithParamInterface<AutomaticDataWaitCase> {};
+
+TEST_P(AutomaticDataWait, EndsAtTheTimeOutHoweverLongTheReplyKeepsComing) {
+    const AutomaticDataWaitCase& c = GetParam();
+    ManualMode = false;
+    TimeoutPeriod = c.timeoutPeriod;
+    for (int i = 0; i < c.bytes; ++i)
+        usb.queueRead({"U", 0, 300});
+    ReceiveState = kReceiveCollectText;
+    DataWaitOn = true;
+    const int64_t start = time.clock.nowMs();
+    dlcomm::WaitData();
+    EXPECT_GE(time.clock.nowMs() - start, c.endsAt);
+    EXPECT_LT(time.clock.nowMs() - start, c.endsAt + 300);
+    EXPECT_EQ(shown("Timeout Error"), c.timedOut);
+    EXPECT_EQ(ErrorKind == kResultTimeout, c.timedOut);
+    EXPECT_EQ(Abort, c.timedOut);
+    EXPECT_FALSE(TimeoutActive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, AutomaticDataWait,
+    ::testing::Values(AutomaticDataWaitCase{"EndlessReply", 2000, 100, 2000, true},
+                      // A time-out shorter than the quiet period still lets a short reply end on
+                      // its own, and ends an endless one after two quiet periods.
+                      AutomaticDataWaitCase{"ShortReplyShortTimeOut", 500, 2, 2 * 300 + 1000, false},
+                      AutomaticDataWaitCase{"EndlessReplyShortTimeOut", 500, 100, 2000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PortWaits, CancelEndsAReplyWait) {
     cancelAfter(500);
     dlcomm::DownloadWaitForResponse(5);

@@ -7,7 +7,7 @@
 
 // The table's procedure entries, its baud-restore switch and its two default texts: a table that
 // gains an entry without the list below gaining it fails to build.
-static_assert(sizeof(ToolProcedures) == 14 * testsupport::kProcedureEntrySize +
+static_assert(sizeof(ToolProcedures) == 15 * testsupport::kProcedureEntrySize +
                                             alignof(ToolProcedures) + 2 * sizeof(std::string));
 
 // The names of the procedure entries of `p` that are empty.
@@ -22,6 +22,7 @@ inline std::vector<std::string> emptyToolEntries(const ToolProcedures& p) {
         {"ConfigureDevices", bool(p.ConfigureDevices)},
         {"CheckPort", bool(p.CheckPort)},
         {"ReopenPort", bool(p.ReopenPort)},
+        {"PortUnavailable", bool(p.PortUnavailable)},
         {"LoadLogoBitmap", bool(p.LoadLogoBitmap)},
         {"PortConfigLine", bool(p.PortConfigLine)},
         {"BaudLine", bool(p.BaudLine)},

@@ -24,6 +24,19 @@ TEST_F(UtilityCommand, LoopsRepeatTheirBodyAndNest) {
     EXPECT_FALSE(Abort);
 }
 
+TEST_F(UtilityCommand, ALoopBelongsToTheCommandFileThatOpenedIt) {
+    // The nested file's NEXT finds no loop of its own, and the loop it leaves open ends with it:
+    // the outer NEXT repeats the outer body only.
+    writeScript("inner.txt", {"[HEX] 02", "[UTI] LOOP NEXT", "[UTI] LOOP 5", "[HEX] 03"});
+    runScript({"[UTI] LOOP 2", "[HEX] 01", "[CON] inner.txt", "[UTI] LOOP NEXT", "[HEX] 04"});
+    EXPECT_EQ(sent(), "\x01\x02\x03\x01\x02\x03\x04");
+    EXPECT_EQ(statusLines(), (std::vector<std::string>{"LOOP NEXT without valid LOOP start",
+                                                       "LOOP NEXT without valid LOOP start"}));
+    EXPECT_EQ(LoopLevel, 0);
+    EXPECT_EQ(ScriptLine, 5);
+    EXPECT_FALSE(Abort);
+}
+
 TEST_F(UtilityCommand, AZeroLoopRunsItsBodyOnceAndItsNextFindsNoLoop) {
     runScript({"[UTI] LOOP 0", "[HEX] 01", "[UTI] LOOP NEXT", "[HEX] 02"});
     EXPECT_EQ(sent(), "\x01\x02");

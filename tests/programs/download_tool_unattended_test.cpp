@@ -4,18 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
-#include "tests/sim/sim_printer.h"
-#include "tests/support/program_process.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/temp_folder.h"
+#include "tests/programs/download_tool_home.h"
 
 namespace {
 
-// Generous: a download ends with the link restart of about nine seconds.
-constexpr int kEndMs = 60000;
+using dlprogram::DownloadToolHome;
 
 const std::string kReset("\x1D\xFF", 2);
 
@@ -33,33 +28,7 @@ std::string patterned(size_t size) {
     return bytes;
 }
 
-// A program folder in automatic mode running job.txt, with the printer on the pty.
-class DownloadToolUnattended : public ::testing::Test {
-protected:
-    DownloadToolUnattended() {
-        printer.servePty(pty.masterFd());
-        home.write("devices.ini", "[Devices]\r\nUSBLP=" + pty.slavePath() + "\r\nUSBVID=FFFE\r\n");
-        home.write("cfgDlall.txt", "[STA]\r\nMODE, AUTO\r\nFILE, job.txt\r\n");
-    }
-
-    std::optional<int> run(const char* program, const char* homeVariable) {
-        testsupport::ProgramProcess tool(program, homeVariable, home.path(), {},
-                                         {"XDG_CONFIG_HOME=" + settings.path()});
-        if (!tool.started())
-            return std::nullopt;
-        const std::optional<int> status = tool.exitWithin(kEndMs);
-        errors = tool.errorOutput();
-        return status;
-    }
-
-    std::string records() const { return testsupport::TempFolder::read(home.file("DLStatus.txt")); }
-
-    testsupport::TempFolder home;
-    testsupport::TempFolder settings;
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    std::string errors;
-};
+using DownloadToolUnattended = DownloadToolHome;
 
 struct GoodRun {
     const char* name;
@@ -69,7 +38,7 @@ struct GoodRun {
     size_t resets; // 1D FF the printer gets: the flash download ends with one, a boot file with none
 };
 
-class TarvikGoodRun : public DownloadToolUnattended, public ::testing::WithParamInterface<GoodRun> {};
+class TarvikGoodRun : public DownloadToolHome, public ::testing::WithParamInterface<GoodRun> {};
 
 TEST_P(TarvikGoodRun, IsRecordedAsGoodWithOneResetAtMost) {
     const GoodRun& c = GetParam();
@@ -111,13 +80,13 @@ TEST_F(DownloadToolUnattended, ATarvikRunThatFailsEndsNonZeroWithItsReason) {
     EXPECT_TRUE(printer.downloads().blocks.empty());
 }
 
-TEST_F(DownloadToolUnattended, AKelvorFlashInAutomaticModeEndsAsAFailedRun) {
+TEST_F(DownloadToolUnattended, AKelvorFlashWithoutItsPrinterEndsAsAMissingPort) {
     // The lean build writes through the native driver only and never reads, so the printer on
-    // the printer-class node gets nothing and no reply ever comes: the run ends on its own.
+    // the printer-class node is not its printer: the first step finds none and the run ends.
     home.write("fw.bin", patterned(65536));
     home.write("job.txt", "[TIM] 10\r\n[FLA] fw.bin\r\n");
-    EXPECT_EQ(run(KELVOR_PATH, "KELVOR_HOME"), 1);
-    EXPECT_NE(errors.find("kelvor: command file job.txt failed on line 2"), std::string::npos) << errors;
+    EXPECT_EQ(run(KELVOR_PATH, "KELVOR_HOME"), 3);
+    EXPECT_NE(errors.find("kelvor: port USB: EnumDevError: 259"), std::string::npos) << errors;
     EXPECT_NE(records().find("Status:              Download Fail\r\n"), std::string::npos) << records();
     EXPECT_EQ(printer.received(), "");
 }

@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "tests/dltool/fixture_text.h"
-#include "tests/sim/sim_printer.h"
-#include "tests/support/program_process.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/temp_folder.h"
+#include "tests/programs/download_tool_home.h"
 
 namespace {
 
 // Generous: it only catches a run that does not end.
 constexpr int kRunMs = 30000;
 
-int64_t steadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+using dlprogram::steadyMs;
 
 std::string hexPairs(const std::string& bytes) {
     std::string text;
@@ -44,9 +38,8 @@ int occurrences(const std::string& all, const std::string& part) {
 // tarvik in automatic mode against the simulated printer on a pty that devices.ini names as the
 // USB printer-class node. The command files live in a folder of their own, apart from the
 // program folder.
-class TarvikDownload : public ::testing::Test {
+class TarvikDownload : public dlprogram::DownloadToolHome {
 protected:
-    TarvikDownload() { printer.servePty(pty.masterFd()); }
     ~TarvikDownload() override { printer.stop(); }
 
     // Writes a file of lines ending in CR LF into the jobs folder; its absolute path.
@@ -61,25 +54,11 @@ protected:
         for (const std::string& line : drives)
             devices += line + "\r\n";
         home.write("devices.ini", devices);
-        std::string config = "[STA]\r\nMODE, AUTO\r\n";
-        for (const std::string& line : startup)
-            config += line + "\r\n";
-        home.write("cfgDlall.txt", config);
-        testsupport::ProgramProcess tarvik(TARVIK_PATH, "TARVIK_HOME", home.path(), {},
-                                           {"XDG_CONFIG_HOME=" + settings.path()});
-        const std::optional<int> status = tarvik.exitWithin(kRunMs);
-        errors = tarvik.errorOutput();
-        return status;
+        configure(startup);
+        return DownloadToolHome::run(TARVIK_PATH, "TARVIK_HOME", kRunMs);
     }
 
-    std::string statusRecords() const { return testsupport::TempFolder::read(home.file("DLStatus.txt")); }
-
-    testsupport::TempFolder home;
     testsupport::TempFolder jobs;
-    testsupport::TempFolder settings;
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    std::string errors;
 };
 
 TEST_F(TarvikDownload, ALongReplyIsTakenAtOnceIntoAnAbsoluteDataFile) {
@@ -117,7 +96,7 @@ TEST_F(TarvikDownload, ALongReplyIsTakenAtOnceIntoAnAbsoluteDataFile) {
     const std::string data = testsupport::TempFolder::read(dataFile);
     EXPECT_NE(data.find(", IdAll, 1d 49 41, " + hexPairs(reply) + "\r\n"), std::string::npos)
         << data.substr(0, 200);
-    EXPECT_NE(statusRecords().find("File:                job5.txt\r\nStatus:              Download OK"),
+    EXPECT_NE(records().find("File:                job5.txt\r\nStatus:              Download OK"),
               std::string::npos);
 }
 
@@ -136,7 +115,7 @@ TEST_F(TarvikDownload, AHexLineOfAHundredThousandPairsLeavesWhole) {
     EXPECT_EQ(run({"FILE, J:\\long.txt"}, {"J=" + jobs.path()}), 0) << errors;
     ASSERT_TRUE(printer.waitForReceived(bytes.size() + 2, 5000));
     EXPECT_EQ(printer.received(), bytes + "\x1D\x49");
-    EXPECT_NE(statusRecords().find("File:                long.txt\r\nStatus:              Download OK"),
+    EXPECT_NE(records().find("File:                long.txt\r\nStatus:              Download OK"),
               std::string::npos);
 }
 
@@ -147,11 +126,11 @@ TEST_F(TarvikDownload, NestedFilesAndTheNextFileEachRunOnceAndRecordTheirOwnResu
     EXPECT_EQ(run({"PRE, " + pre, "FILE, " + main}), 0) << errors;
     ASSERT_TRUE(printer.waitForReceived(4, 5000));
     EXPECT_EQ(printer.received(), "\x01\x03\x02\x04");
-    const std::string records = statusRecords();
-    EXPECT_EQ(occurrences(records, "DL Status Record:"), 3) << records;
-    const size_t sub = records.find("File:                sub.txt\r\nStatus:              Download OK");
-    const size_t outer = records.find("File:                pre.txt\r\nStatus:              Download OK");
-    const size_t next = records.find("File:                main.txt\r\nStatus:              Download OK");
+    const std::string all = records();
+    EXPECT_EQ(occurrences(all, "DL Status Record:"), 3) << all;
+    const size_t sub = all.find("File:                sub.txt\r\nStatus:              Download OK");
+    const size_t outer = all.find("File:                pre.txt\r\nStatus:              Download OK");
+    const size_t next = all.find("File:                main.txt\r\nStatus:              Download OK");
     EXPECT_LT(sub, outer);
     EXPECT_LT(outer, next);
     EXPECT_NE(next, std::string::npos);
@@ -163,10 +142,10 @@ TEST_F(TarvikDownload, AnExpectedReplyInLowerCaseMatches) {
     EXPECT_EQ(run({"FILE, " + file}), 0) << errors;
     ASSERT_TRUE(printer.waitForReceived(4, 5000));
     EXPECT_EQ(printer.received(), "\x10\x04\x01\x02");
-    const std::string records = statusRecords();
-    EXPECT_NE(records.find("File:                status.txt\r\nStatus:              Download OK"), std::string::npos)
-        << records;
-    EXPECT_EQ(records.find("Download Fail"), std::string::npos) << records;
+    const std::string all = records();
+    EXPECT_NE(all.find("File:                status.txt\r\nStatus:              Download OK"), std::string::npos)
+        << all;
+    EXPECT_EQ(all.find("Download Fail"), std::string::npos) << all;
 }
 
 } // namespace

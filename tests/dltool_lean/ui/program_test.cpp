@@ -53,10 +53,10 @@ TEST_F(KelvorProgram, AnAutomaticStartWithoutAFileRecordsItAndEnds) {
     EXPECT_NE(records().find("File:                Invalid or missing File\r\n"), std::string::npos) << records();
 }
 
-TEST_F(KelvorProgram, AnAutomaticRunWithoutAPrinterEndsAsAFailedRun) {
+TEST_F(KelvorProgram, AnAutomaticRunWithoutAPrinterEndsAsAMissingPort) {
     home.write("cfgDlall.txt", "[STA]\r\nMODE, AUTO\r\nFILE, main.txt\r\n");
     home.write("main.txt", "[HEX] 1B 40\r\n");
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), 3);
     EXPECT_NE(records().find("Download Fail"), std::string::npos) << records();
 }
 
