@@ -116,6 +116,7 @@ bool CommDevice::open(const std::string& name) {
         record_ = freshRecord();
         dsrOutputFlow_ = false;
         pollPause_.reset();
+        hangUpError_ = 0;
         readRequests_ = 0;
         lastReadRequestSize_ = 0;
     }
@@ -144,6 +145,7 @@ bool CommDevice::close() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        hangUpError_ = 0;
         for (OperationState* operation : {static_cast<OperationState*>(&read_),
                                           static_cast<OperationState*>(&write_),
                                           static_cast<OperationState*>(&event_)}) {
@@ -304,6 +306,7 @@ bool CommDevice::startRead(std::span<uint8_t> buffer, uint32_t& bytesRead) {
             return fail(kErrorInvalidParameter);
         read_.count = 0;
         read_.taken = 0;
+        read_.error = kErrorSuccess;
         if (fd_ < 0)
             return fail(kErrorInvalidHandle);
         const auto wanted = static_cast<uint32_t>(buffer.size());
@@ -317,10 +320,14 @@ bool CommDevice::startRead(std::span<uint8_t> buffer, uint32_t& bytesRead) {
             const ssize_t n = ::read(fd_, buffer.data(), wanted);
             if (n > 0)
                 got = static_cast<uint32_t>(n);
-            else if (n == 0) // raw terminals report no data with EAGAIN: 0 is a hang-up
+            else if (n == 0) { // raw terminals report no data with EAGAIN: 0 is a hang-up
+                noteHangUp(kErrorDeviceNotConnected);
                 return fail(kErrorDeviceNotConnected);
-            else if (errno != EAGAIN && errno != EINTR)
-                return fail(winErrorFromErrno(errno));
+            } else if (errno != EAGAIN && errno != EINTR) {
+                const int error = winErrorFromErrno(errno);
+                noteHangUp(error);
+                return fail(error);
+            }
         }
         read_.count = got;
         if (got == wanted || rule.returnAtOnce || (got > 0 && rule.endsOnAnyByte)) {
@@ -382,9 +389,19 @@ bool CommDevice::writeResult(uint32_t& written) {
 
 CommDevice::Arrival CommDevice::takeArrived() {
     std::lock_guard lock(mutex_);
-    const Arrival arrival{read_.taken, read_.count - read_.taken, !read_.running};
+    const Arrival arrival{read_.taken, read_.count - read_.taken, !read_.running, read_.running ? 0 : read_.error};
     read_.taken = read_.count;
     return arrival;
+}
+
+bool CommDevice::hungUp() const {
+    std::lock_guard lock(mutex_);
+    return hangUpError_ != 0;
+}
+
+int CommDevice::hangUpError() const {
+    std::lock_guard lock(mutex_);
+    return hangUpError_;
 }
 
 uint64_t CommDevice::readRequests() const {
@@ -400,6 +417,12 @@ uint32_t CommDevice::lastReadRequestSize() const {
 void CommDevice::wakeThread() {
     const uint64_t one = 1;
     (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+void CommDevice::noteHangUp(int error) {
+    if (hangUpError_ == 0)
+        hangUpError_ = error;
+    completed_ = true;
 }
 
 void CommDevice::finish(OperationState& operation, int error) {
@@ -422,7 +445,9 @@ void CommDevice::ioLoop() {
             timeoutMs = static_cast<int>(std::clamp<int64_t>(left, 0, INT_MAX));
         }
         const bool notify = std::exchange(completed_, false);
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {fdEvents != 0 ? fd_ : -1, fdEvents, 0}};
+        // A device that has not hung up is watched even with nothing to wait for: its hang-up is
+        // reported whatever events are asked for.
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {hangUpError_ == 0 || fdEvents != 0 ? fd_ : -1, fdEvents, 0}};
         lock.unlock();
         // Yielding waits on the main thread look at the operations again.
         if (notify)
@@ -438,6 +463,8 @@ void CommDevice::ioLoop() {
             readSome(now);
         if (write_.running && (fdEvents & POLLOUT) && (fds[1].revents & (POLLOUT | POLLHUP | POLLERR)))
             writeSome(now);
+        if (fds[1].revents & POLLHUP)
+            noteHangUp(kErrorDeviceNotConnected);
     }
 }
 
@@ -525,7 +552,10 @@ void CommDevice::readSome(TimePoint now) {
         if (read_.count == read_.wanted || read_.endsOnAnyByte)
             finish(read_);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        finish(read_); // a hang-up or a device error ends the read with what has come
+        // A hang-up or a device error ends the read with what has come, and with its code.
+        const int error = n == 0 ? kErrorDeviceNotConnected : winErrorFromErrno(errno);
+        noteHangUp(error);
+        finish(read_, error);
     } else {
         pollPause_ = now + kNotReadyPause;
     }
