@@ -64,6 +64,11 @@ public:
             }
             if (fds[0].revents != 0) {
                 const ssize_t got = ::read(node_->fd, buffer, static_cast<size_t>(size));
+                // Nothing from a node that hung up: its printer is gone, and no byte will come.
+                if (got == 0 && (fds[0].revents & POLLHUP)) {
+                    setLastError(kErrorDeviceNotConnected);
+                    return -1;
+                }
                 if (got >= 0)
                     return static_cast<int>(got);
                 if (errno != EAGAIN && errno != EINTR) {

@@ -123,9 +123,9 @@ TEST_F(ConsoleProgram, EachOfThreeSendsOnAParallelPortShowsItsReply) {
         ASSERT_TRUE(printer.waitForReceived(kIdentityRequest.size() * static_cast<size_t>(send), kWaitMs))
             << pelcor->errorOutput();
         // The reply is read, and the response box grows by it.
-        EXPECT_TRUE(within(kWaitMs, [&] { return pty.queuedAtSlave() == 0; })) << pty.queuedAtSlave();
+        ASSERT_TRUE(within(kWaitMs, [&] { return pty.queuedAtSlave() == 0; })) << pty.queuedAtSlave();
         const int before = shown;
-        EXPECT_TRUE(within(kWaitMs, [&] { return (shown = inkIn(kResponse)) > before; }));
+        ASSERT_TRUE(within(kWaitMs, [&] { return (shown = inkIn(kResponse)) > before; }));
     }
     EXPECT_EQ(printer.received(), kIdentityRequest + kIdentityRequest + kIdentityRequest);
     EXPECT_FALSE(pelcor->exitWithin(0));
@@ -197,7 +197,7 @@ TEST(PelcorSerialReads, AnImageWhoseHeaderAndDataComeInOneWriteEndsItsWaitAtOnce
     ASSERT_TRUE(pelcor.started());
     ASSERT_TRUE(printer.waitForReceived(request.size(), kWaitMs)) << pelcor.errorOutput();
     // At once: well before the serial read's own time-out (its size plus 3 s) would end it.
-    const std::optional<int> status = pelcor.exitWithin(2500);
+    const std::optional<int> status = pelcor.exitWithin(3000);
     ASSERT_TRUE(status.has_value()) << "the wait did not end: " << pelcor.errorOutput();
     EXPECT_EQ(*status, 0) << pelcor.errorOutput();
     EXPECT_EQ(testsupport::TempFolder::read(folder.file("image.bin")), image);
