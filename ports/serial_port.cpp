@@ -207,6 +207,7 @@ bool clsRS232::WriteComm(const std::string& sLine) {
     try {
         if (!device_.purge(platform::CommDevice::kPurgeTxClear)) {
             lastError_ = systemErrorText("Purge Write Buffer Error: ");
+            failureReported();
             return false;
         }
         result = startWriting(sLine);
