@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ constexpr size_t kFlowChunk = 64;
 // How long a device that reported itself ready and then had nothing is left alone. Drivers without
 // a poll of their own (the parallel printer port) always report ready.
 constexpr milliseconds kNotReadyPause{5};
+// How often the I/O thread looks whether the device node is still there: a node that is removed
+// (a printer unplugged) does not always say so through a hang-up.
+constexpr milliseconds kNodeRecheck{500};
 
 // The time `ms` after `from`; none for a time too long to matter (beyond a year).
 std::optional<MonotonicClock::time_point> deadlineAfter(MonotonicClock::time_point from, std::optional<int64_t> ms) {
@@ -117,6 +121,7 @@ bool CommDevice::open(const std::string& name) {
         dsrOutputFlow_ = false;
         pollPause_.reset();
         hangUpError_ = 0;
+        nodeCheck_ = MonotonicClock::now() + kNodeRecheck;
         readRequests_ = 0;
         lastReadRequestSize_ = 0;
     }
@@ -463,7 +468,7 @@ void CommDevice::ioLoop() {
             readSome(now);
         if (write_.running && (fdEvents & POLLOUT) && (fds[1].revents & (POLLOUT | POLLHUP | POLLERR)))
             writeSome(now);
-        if (fds[1].revents & POLLHUP)
+        if ((fds[1].revents & POLLHUP) || nodeRemoved(now))
             noteHangUp(kErrorDeviceNotConnected);
     }
 }
@@ -493,6 +498,8 @@ std::optional<CommDevice::TimePoint> CommDevice::step(std::unique_lock<std::mute
     }
     if (event_.running && event_.baseline)
         keepEarliest(wakeAt, now + kLineRecheck);
+    if (hangUpError_ == 0)
+        keepEarliest(wakeAt, nodeCheck_);
     if (pollPause_ && now < *pollPause_ && fdEvents != 0) {
         fdEvents = 0;
         keepEarliest(wakeAt, pollPause_);
@@ -542,6 +549,14 @@ void CommDevice::stepEvent() {
         return;
     event_.baseline = lines;
     finish(event_);
+}
+
+bool CommDevice::nodeRemoved(TimePoint now) {
+    if (hangUpError_ != 0 || now < nodeCheck_)
+        return false;
+    nodeCheck_ = now + kNodeRecheck;
+    struct stat node {};
+    return ::fstat(fd_, &node) == 0 && node.st_nlink == 0;
 }
 
 void CommDevice::readSome(TimePoint now) {

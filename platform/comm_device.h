@@ -117,8 +117,9 @@ public:
     Arrival takeArrived();
 
     // The device has hung up or gone (a terminal whose other side closed, a printer node whose
-    // printer was unplugged), seen by a read or, while nothing runs, by the I/O thread's watch,
-    // which then wakes the dispatcher. Nothing more can be read or written until it is opened
+    // printer was unplugged), seen by a read or, while nothing runs, by the I/O thread's watch
+    // (a hang-up at once, a node removed from the file system within a second), which then
+    // wakes the dispatcher. Nothing more can be read or written until it is opened
     // again. `hangUpError` is the code it is reported with.
     bool hungUp() const;
     int hangUpError() const;
@@ -166,6 +167,8 @@ private:
     void writeSome(TimePoint now);
     void finish(OperationState& operation, int error = 0);
     void noteHangUp(int error);
+    // The device node is gone from the file system; looked at most every so often.
+    bool nodeRemoved(TimePoint now);
     bool outputHeldByDsr();
     uint32_t changedEvents(const serial_line::ModemLines& now) const;
     bool fail(int code);
@@ -190,6 +193,7 @@ private:
     // Set when the device said it was ready and then had nothing: until then it is not polled.
     std::optional<TimePoint> pollPause_;
     int hangUpError_ = 0; // not 0 once the device has hung up
+    TimePoint nodeCheck_;  // when to look next whether the device node is still there
     uint64_t readRequests_ = 0;
     uint32_t lastReadRequestSize_ = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <type_traits>
 
@@ -67,4 +68,16 @@ TYPED_TEST(DeviceLoss, ADeviceThatFailsMidReadEndsTheReadWithItsErrorAndAsksNoMo
     // What came before the device went is kept.
     const std::string taken = this->port.GetReadData();
     EXPECT_TRUE(!taken.empty() && std::string("abc").starts_with(taken)) << taken;
+}
+
+TEST(DeviceNode, ANodeRemovedWhileThePortIsIdleIsReportedAsItsDrop) {
+    // A node that goes without a hang-up: a plain file as the parallel device.
+    testsupport::TempFolder home;
+    const std::string node = home.write("lp", "");
+    clsLPT port;
+    ASSERT_TRUE(port.OpenComm(node)) << port.LastError();
+    EXPECT_FALSE(platform::dispatcher().waitFor(700, [&] { return port.LinkLost(); }));
+    std::filesystem::remove(node);
+    ASSERT_TRUE(platform::dispatcher().waitFor(10000, [&] { return port.LinkLost(); }));
+    EXPECT_EQ(port.TakeLinkDrop(), "Device Error: 1167");
 }

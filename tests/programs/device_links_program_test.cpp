@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/sim/sim_printer.h"
+#include "tests/support/held_open.h"
 #include "tests/support/loopback.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
@@ -23,23 +18,12 @@
 
 namespace {
 
+using testsupport::heldOpen;
 using testsupport::within;
 
 constexpr int kWaitMs = 20000;
 const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
 const std::string kIdentityReply = "_M420 SIMULATOR  ";
-
-// Whether a port holds the device open: ports lock the node they open for themselves.
-bool heldOpen(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (!locked)
-        flock(fd, LOCK_UN);
-    ::close(fd);
-    return locked;
-}
 
 // Places on pelcor's 900 x 600 screen: the console fills it.
 struct Spot {
@@ -57,6 +41,16 @@ struct Area {
 };
 constexpr Area kResponse{534, 334, 886, 506}; // inside the response box
 constexpr Area kStatus{108, 328, 504, 578};   // inside the status list
+
+// A printer on a pty that answers the identity request at once.
+struct IdentityPrinter {
+    IdentityPrinter() {
+        printer.addRule(kIdentityRequest, kIdentityReply);
+        printer.servePty(pty.masterFd());
+    }
+    testsupport::PtyPair pty;
+    sim::SimPrinter printer;
+};
 
 // pelcor at the console, on a screen of its own that the test reaches as a user would.
 class ConsoleProgram : public ::testing::Test {
@@ -87,8 +81,8 @@ protected:
         return ink;
     }
 
-    // Types a command and its response count into the command view, as the first time; later
-    // sends keep both and press Send only.
+    // Types a command and its response count into the command view and presses Send. Both boxes
+    // keep what was typed, so sending it again takes only Send.
     void sendCommand(const std::string& command, const std::string& count) {
         screen->click(kCommand.x, kCommand.y);
         screen->type(command);
@@ -104,10 +98,9 @@ protected:
 
 TEST_F(ConsoleProgram, EachOfThreeSendsOnAParallelPortShowsItsReply) {
     // A printer that answers at once: its reply is in before the port asks for it.
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    printer.addRule(kIdentityRequest, kIdentityReply);
-    printer.servePty(pty.masterFd());
+    IdentityPrinter identity;
+    testsupport::PtyPair& pty = identity.pty;
+    sim::SimPrinter& printer = identity.printer;
     folder.write("devices.ini", "[Devices]\r\nLPT1=" + pty.slavePath() + "\r\n");
     folder.write("Startup.ini", "[Communication]\r\nLPT1=ON\r\n");
     start();
@@ -135,35 +128,32 @@ TEST_F(ConsoleProgram, AnIdlePrinterThatGoesIsShownAndTheNextJobAfterItComesBack
     // COM1 is a link in the program folder to the printer's pty, as a device node that comes
     // back under the same name when the printer is plugged in again.
     const std::string link = folder.file("printer");
-    auto firstPty = std::make_unique<testsupport::PtyPair>();
-    auto first = std::make_unique<sim::SimPrinter>();
-    first->servePty(firstPty->masterFd());
-    std::filesystem::create_symlink(firstPty->slavePath(), link);
+    testsupport::PtyPair firstPty;
+    sim::SimPrinter first;
+    first.servePty(firstPty.masterFd());
+    std::filesystem::create_symlink(firstPty.slavePath(), link);
     folder.write("devices.ini", "[Devices]\r\nCOM1=" + link + "\r\n");
     folder.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\n");
     start();
-    ASSERT_TRUE(within(kWaitMs, [&] { return heldOpen(firstPty->slavePath()); })) << pelcor->errorOutput();
+    ASSERT_TRUE(within(kWaitMs, [&] { return heldOpen(firstPty.slavePath()); })) << pelcor->errorOutput();
     const int linesBefore = inkIn(kStatus);
 
     // The printer goes while nothing is sent: the console says so by itself.
-    first->stop();
-    firstPty->closeMaster();
+    first.stop();
+    firstPty.closeMaster();
     EXPECT_TRUE(within(5000, [&] { return inkIn(kStatus) != linesBefore; })) << "the drop was not shown";
 
     // It comes back; the watchdog opens the port again before anything is sent.
-    testsupport::PtyPair secondPty;
-    sim::SimPrinter second;
-    second.addRule(kIdentityRequest, kIdentityReply);
-    second.servePty(secondPty.masterFd());
+    IdentityPrinter back;
     std::filesystem::remove(link);
-    std::filesystem::create_symlink(secondPty.slavePath(), link);
-    ASSERT_TRUE(within(kWaitMs, [&] { return heldOpen(secondPty.slavePath()); }))
+    std::filesystem::create_symlink(back.pty.slavePath(), link);
+    ASSERT_TRUE(within(kWaitMs, [&] { return heldOpen(back.pty.slavePath()); }))
         << "the port was not opened again: " << pelcor->errorOutput();
 
     const int shown = inkIn(kResponse);
     sendCommand("1D 49 40 27", "17");
-    EXPECT_TRUE(second.waitForReceived(kIdentityRequest.size(), kWaitMs)) << pelcor->errorOutput();
-    EXPECT_EQ(second.received(), kIdentityRequest);
+    EXPECT_TRUE(back.printer.waitForReceived(kIdentityRequest.size(), kWaitMs)) << pelcor->errorOutput();
+    EXPECT_EQ(back.printer.received(), kIdentityRequest);
     EXPECT_TRUE(within(kWaitMs, [&] { return inkIn(kResponse) > shown; }));
     EXPECT_FALSE(pelcor->exitWithin(0));
 }
