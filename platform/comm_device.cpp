@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ constexpr size_t kFlowChunk = 64;
 // How long a device that reported itself ready and then had nothing is left alone. Drivers without
 // a poll of their own (the parallel printer port) always report ready.
 constexpr milliseconds kNotReadyPause{5};
+// How often the I/O thread looks whether the device node is still there: a node that is removed
+// (a printer unplugged) does not always say so through a hang-up.
+constexpr milliseconds kNodeRecheck{500};
 
 // The time `ms` after `from`; none for a time too long to matter (beyond a year).
 std::optional<MonotonicClock::time_point> deadlineAfter(MonotonicClock::time_point from, std::optional<int64_t> ms) {
@@ -116,6 +120,8 @@ bool CommDevice::open(const std::string& name) {
         record_ = freshRecord();
         dsrOutputFlow_ = false;
         pollPause_.reset();
+        hangUpError_ = 0;
+        nodeCheck_ = MonotonicClock::now() + kNodeRecheck;
         readRequests_ = 0;
         lastReadRequestSize_ = 0;
     }
@@ -144,6 +150,7 @@ bool CommDevice::close() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        hangUpError_ = 0;
         for (OperationState* operation : {static_cast<OperationState*>(&read_),
                                           static_cast<OperationState*>(&write_),
                                           static_cast<OperationState*>(&event_)}) {
@@ -304,6 +311,7 @@ bool CommDevice::startRead(std::span<uint8_t> buffer, uint32_t& bytesRead) {
             return fail(kErrorInvalidParameter);
         read_.count = 0;
         read_.taken = 0;
+        read_.error = kErrorSuccess;
         if (fd_ < 0)
             return fail(kErrorInvalidHandle);
         const auto wanted = static_cast<uint32_t>(buffer.size());
@@ -317,10 +325,14 @@ bool CommDevice::startRead(std::span<uint8_t> buffer, uint32_t& bytesRead) {
             const ssize_t n = ::read(fd_, buffer.data(), wanted);
             if (n > 0)
                 got = static_cast<uint32_t>(n);
-            else if (n == 0) // raw terminals report no data with EAGAIN: 0 is a hang-up
+            else if (n == 0) { // raw terminals report no data with EAGAIN: 0 is a hang-up
+                noteHangUp(kErrorDeviceNotConnected);
                 return fail(kErrorDeviceNotConnected);
-            else if (errno != EAGAIN && errno != EINTR)
-                return fail(winErrorFromErrno(errno));
+            } else if (errno != EAGAIN && errno != EINTR) {
+                const int error = winErrorFromErrno(errno);
+                noteHangUp(error);
+                return fail(error);
+            }
         }
         read_.count = got;
         if (got == wanted || rule.returnAtOnce || (got > 0 && rule.endsOnAnyByte)) {
@@ -382,9 +394,19 @@ bool CommDevice::writeResult(uint32_t& written) {
 
 CommDevice::Arrival CommDevice::takeArrived() {
     std::lock_guard lock(mutex_);
-    const Arrival arrival{read_.taken, read_.count - read_.taken, !read_.running};
+    const Arrival arrival{read_.taken, read_.count - read_.taken, !read_.running, read_.running ? 0 : read_.error};
     read_.taken = read_.count;
     return arrival;
+}
+
+bool CommDevice::hungUp() const {
+    std::lock_guard lock(mutex_);
+    return hangUpError_ != 0;
+}
+
+int CommDevice::hangUpError() const {
+    std::lock_guard lock(mutex_);
+    return hangUpError_;
 }
 
 uint64_t CommDevice::readRequests() const {
@@ -400,6 +422,12 @@ uint32_t CommDevice::lastReadRequestSize() const {
 void CommDevice::wakeThread() {
     const uint64_t one = 1;
     (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+void CommDevice::noteHangUp(int error) {
+    if (hangUpError_ == 0)
+        hangUpError_ = error;
+    completed_ = true;
 }
 
 void CommDevice::finish(OperationState& operation, int error) {
@@ -422,7 +450,9 @@ void CommDevice::ioLoop() {
             timeoutMs = static_cast<int>(std::clamp<int64_t>(left, 0, INT_MAX));
         }
         const bool notify = std::exchange(completed_, false);
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {fdEvents != 0 ? fd_ : -1, fdEvents, 0}};
+        // A device that has not hung up is watched even with nothing to wait for: its hang-up is
+        // reported whatever events are asked for.
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {hangUpError_ == 0 || fdEvents != 0 ? fd_ : -1, fdEvents, 0}};
         lock.unlock();
         // Yielding waits on the main thread look at the operations again.
         if (notify)
@@ -438,6 +468,8 @@ void CommDevice::ioLoop() {
             readSome(now);
         if (write_.running && (fdEvents & POLLOUT) && (fds[1].revents & (POLLOUT | POLLHUP | POLLERR)))
             writeSome(now);
+        if ((fds[1].revents & POLLHUP) || nodeRemoved(now))
+            noteHangUp(kErrorDeviceNotConnected);
     }
 }
 
@@ -466,6 +498,8 @@ std::optional<CommDevice::TimePoint> CommDevice::step(std::unique_lock<std::mute
     }
     if (event_.running && event_.baseline)
         keepEarliest(wakeAt, now + kLineRecheck);
+    if (hangUpError_ == 0)
+        keepEarliest(wakeAt, nodeCheck_);
     if (pollPause_ && now < *pollPause_ && fdEvents != 0) {
         fdEvents = 0;
         keepEarliest(wakeAt, pollPause_);
@@ -517,6 +551,14 @@ void CommDevice::stepEvent() {
     finish(event_);
 }
 
+bool CommDevice::nodeRemoved(TimePoint now) {
+    if (hangUpError_ != 0 || now < nodeCheck_)
+        return false;
+    nodeCheck_ = now + kNodeRecheck;
+    struct stat node {};
+    return ::fstat(fd_, &node) == 0 && node.st_nlink == 0;
+}
+
 void CommDevice::readSome(TimePoint now) {
     const ssize_t n = ::read(fd_, read_.buffer + read_.count, read_.wanted - read_.count);
     if (n > 0) {
@@ -525,7 +567,10 @@ void CommDevice::readSome(TimePoint now) {
         if (read_.count == read_.wanted || read_.endsOnAnyByte)
             finish(read_);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        finish(read_); // a hang-up or a device error ends the read with what has come
+        // A hang-up or a device error ends the read with what has come, and with its code.
+        const int error = n == 0 ? kErrorDeviceNotConnected : winErrorFromErrno(errno);
+        noteHangUp(error);
+        finish(read_, error);
     } else {
         pollPause_ = now + kNotReadyPause;
     }

@@ -106,12 +106,23 @@ public:
     // The bytes the current read has put into its buffer since the last take, running or
     // finished: `offset` is where they start in the buffer. Each byte is taken once. `finished`
     // is the read's state at the same moment: once it is true, no byte follows those taken.
+    // `error` is the code a finished read ended with when the device failed or hung up under it
+    // (0 when it ended by its count or its time-outs).
     struct Arrival {
         uint32_t offset = 0;
         uint32_t count = 0;
         bool finished = false;
+        int error = 0;
     };
     Arrival takeArrived();
+
+    // The device has hung up or gone (a terminal whose other side closed, a printer node whose
+    // printer was unplugged), seen by a read or, while nothing runs, by the I/O thread's watch
+    // (a hang-up at once, a node removed from the file system within a second), which then
+    // wakes the dispatcher. Nothing more can be read or written until it is opened
+    // again. `hangUpError` is the code it is reported with.
+    bool hungUp() const;
+    int hangUpError() const;
 
     // Read requests since the device was opened, and the size asked for by the last one.
     uint64_t readRequests() const;
@@ -155,6 +166,9 @@ private:
     void readSome(TimePoint now);
     void writeSome(TimePoint now);
     void finish(OperationState& operation, int error = 0);
+    void noteHangUp(int error);
+    // The device node is gone from the file system; looked at most every so often.
+    bool nodeRemoved(TimePoint now);
     bool outputHeldByDsr();
     uint32_t changedEvents(const serial_line::ModemLines& now) const;
     bool fail(int code);
@@ -178,6 +192,8 @@ private:
     bool dsrOutputFlow_ = false;
     // Set when the device said it was ready and then had nothing: until then it is not polled.
     std::optional<TimePoint> pollPause_;
+    int hangUpError_ = 0; // not 0 once the device has hung up
+    TimePoint nodeCheck_;  // when to look next whether the device node is still there
     uint64_t readRequests_ = 0;
     uint32_t lastReadRequestSize_ = 0;
 };

@@ -62,6 +62,11 @@ public:
 
     // Ends the read under way, and every later one, with 995. Safe from any thread.
     virtual void cancel() = 0;
+
+    // The device has hung up or gone (its printer was unplugged): nothing more passes. A pipe
+    // that watches for this wakes the dispatcher when it happens; one that cannot tell answers
+    // false. Safe from any thread.
+    virtual bool hungUp() const { return false; }
 };
 
 // The devices of one interface class.

@@ -4,26 +4,79 @@
 #include <glob.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <fstream>
 #include <strings.h>
+#include <system_error>
+#include <thread>
 
+#include "platform/dispatcher.h"
 #include "platform/win_error.h"
 
 namespace platform {
 
+namespace {
+
+// How often the watch looks whether the node is still there: a node that is removed does not
+// always say so through a hang-up.
+constexpr int kNodeRecheckMs = 500;
+
+} // namespace
+
+// An open node, watched for its hang-up by a thread of its own for as long as it is open.
 struct UsbPrinterClassBackend::Node {
-    explicit Node(int descriptor) : fd(descriptor) {}
-    ~Node() { ::close(fd); }
+    explicit Node(int descriptor) : fd(descriptor), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (stopFd_ < 0)
+            return;
+        try {
+            watcher_ = std::thread([this, waker = &dispatcher()] { watch(*waker); });
+        } catch (const std::system_error&) {
+            // Unwatched, the node still works; its loss shows when it is used.
+        }
+    }
+    ~Node() {
+        if (watcher_.joinable()) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t ignored = ::write(stopFd_, &one, sizeof one);
+            watcher_.join();
+        }
+        if (stopFd_ >= 0)
+            ::close(stopFd_);
+        ::close(fd);
+    }
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
+
     const int fd;
+    std::atomic<bool> hungUp{false};
+
+private:
+    void watch(Dispatcher& waker) {
+        for (;;) {
+            pollfd fds[2] = {{fd, 0, 0}, {stopFd_, POLLIN, 0}};
+            if (::poll(fds, 2, kNodeRecheckMs) < 0 && errno != EINTR)
+                return;
+            if (fds[1].revents != 0)
+                return;
+            struct stat node {};
+            if ((fds[0].revents & POLLHUP) || (::fstat(fd, &node) == 0 && node.st_nlink == 0)) {
+                hungUp = true;
+                waker.wake();
+                return;
+            }
+        }
+    }
+
+    const int stopFd_;
+    std::thread watcher_;
 };
 
 namespace {
@@ -64,6 +117,11 @@ public:
             }
             if (fds[0].revents != 0) {
                 const ssize_t got = ::read(node_->fd, buffer, static_cast<size_t>(size));
+                // Nothing from a node that hung up: its printer is gone, and no byte will come.
+                if (got == 0 && (fds[0].revents & POLLHUP)) {
+                    setLastError(kErrorDeviceNotConnected);
+                    return -1;
+                }
                 if (got >= 0)
                     return static_cast<int>(got);
                 if (errno != EAGAIN && errno != EINTR) {
@@ -106,6 +164,8 @@ public:
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t ignored = ::write(cancelFd_, &one, sizeof one);
     }
+
+    bool hungUp() const override { return node_->hungUp; }
 
 private:
     std::shared_ptr<UsbPrinterClassBackend::Node> node_;

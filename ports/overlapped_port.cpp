@@ -23,6 +23,7 @@ std::string OverlappedPort::routineTrapHeading(const char* routine) const {
 }
 
 bool OverlappedPort::openDevice(const std::string& name) {
+    dropReported_ = false;
     if (device_.open(name))
         return true;
     lastError_ = systemErrorText("Invalid Handle: ");
@@ -61,7 +62,10 @@ bool OverlappedPort::closeDevice(const char* failLabel) {
 bool OverlappedPort::startWriting(const std::string& bytes) {
     writeSize_ = bytes.size();
     writeFailed_ = false;
-    return startOverlapped(kWrite, device_.startWrite(bytes), "Start Write Error: ");
+    if (startOverlapped(kWrite, device_.startWrite(bytes), "Start Write Error: "))
+        return true;
+    failureReported();
+    return false;
 }
 
 bool OverlappedPort::WriteIsComplete() {
@@ -78,6 +82,7 @@ bool OverlappedPort::WriteIsComplete() {
         if (written < writeSize_) {
             lastError_ = systemErrorText("Write Error: ");
             writeFailed_ = true;
+            failureReported();
         }
     } catch (...) {
         lastError_ = platform::trappedErrorText(trapHeading("WriteIsComplete"));
@@ -147,7 +152,7 @@ OverlappedPort::Harvest OverlappedPort::harvest(bool addToTotal) {
         pending_[kRead] = false;
     const uint32_t count = arrival.count;
     if (count == 0)
-        return {0, arrival.finished};
+        return {0, arrival.finished, arrival.error};
     if (addToTotal) {
         if (total_ > std::numeric_limits<int32_t>::max() - static_cast<int32_t>(count))
             throw platform::RuntimeError(platform::kOverflow);
@@ -155,7 +160,19 @@ OverlappedPort::Harvest OverlappedPort::harvest(bool addToTotal) {
     }
     blockFlag_ = true;
     receiveText_.append(reinterpret_cast<const char*>(receiveBuffer_.data() + arrival.offset), count);
-    return {count, arrival.finished};
+    return {count, arrival.finished, arrival.error};
+}
+
+void OverlappedPort::failureReported() {
+    if (device_.hungUp())
+        dropReported_ = true;
+}
+
+std::string OverlappedPort::TakeLinkDrop() {
+    if (dropReported_ || !device_.hungUp())
+        return {};
+    dropReported_ = true;
+    return "Device Error: " + std::to_string(device_.hangUpError());
 }
 
 std::string OverlappedPort::systemErrorText(const std::string& label) {

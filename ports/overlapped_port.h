@@ -64,6 +64,12 @@ public:
         total_ = 0;
     }
 
+    // The device has hung up or gone (the printer was switched off or unplugged): it works
+    // again only once the port is opened again.
+    bool LinkLost() const override { return device_.hungUp(); }
+    // A device that hung up while no read or write reported it: "Device Error: <code>", once.
+    std::string TakeLinkDrop() override;
+
     // The device, for looking at what it was asked (read requests).
     const platform::CommDevice& device() const { return device_; }
 
@@ -108,10 +114,11 @@ protected:
     // flag, the receive text and, when asked, the total. Returns their count and whether the read
     // had finished, both seen at one moment: a read that ends just after a look is seen finished
     // only by a later look, which also takes its last bytes. A finished read's pending flag is
-    // cleared.
+    // cleared; `error` is the code of a device failure that ended it (0 otherwise).
     struct Harvest {
         uint32_t count = 0;
         bool finished = false;
+        int error = 0;
     };
     Harvest harvest(bool addToTotal);
 
@@ -121,6 +128,11 @@ protected:
         const int64_t size = n < 0 ? 0 : (n > kReceiveBufferSize ? kReceiveBufferSize : n);
         return std::span<uint8_t>(receiveBuffer_.data(), static_cast<size_t>(size));
     }
+
+    // "Read Error: <code>" for a read that the device's failure ended.
+    static std::string readFailureText(int code) { return "Read Error: " + std::to_string(code); }
+    // A failure handed to the caller: when the device has hung up, it is the report of the drop.
+    void failureReported();
 
     // "<label><system error code>", the text of a failed system call.
     static std::string systemErrorText(const std::string& label);
@@ -146,6 +158,7 @@ private:
     const char* className_;
     size_t writeSize_ = 0;    // bytes the outstanding write was given
     bool writeFailed_ = false;
+    bool dropReported_ = false; // the device's hang-up was handed to a caller
     std::array<uint8_t, kReceiveBufferSize> receiveBuffer_{};
 
 protected:

@@ -21,7 +21,10 @@ bool clsLPT::OpenComm(const std::string& CommDeviceName) {
     return result;
 }
 
-bool clsLPT::CloseComm() { return closeDevice("Error Closing LPT Port "); }
+bool clsLPT::CloseComm() {
+    readStopped_ = true; // the close ends a request that was outstanding
+    return closeDevice("Error Closing LPT Port ");
+}
 
 bool clsLPT::WriteComm(const std::string& sLine) {
     bool result = false;
@@ -76,11 +79,19 @@ bool clsLPT::ReadIsComplete() {
         lastError_.clear();
         if (readRunning())
             return false;
-        harvest(true);
+        const Harvest taken = harvest(true);
+        if (total_ < target_ && taken.error != 0) {
+            lastError_ = readFailureText(taken.error);
+            failureReported();
+            readStopped_ = true;
+            return true;
+        }
         if (total_ < target_) {
             // The flag follows the request, so that a write waits for it and a new cycle does not
             // ask a second time while it runs.
             readStopped_ = !StartInput(nextReadSize());
+            if (readStopped_)
+                failureReported();
             return readStopped_;
         }
         readStopped_ = true;
@@ -96,12 +107,12 @@ bool clsLPT::ReadIsComplete() {
 bool clsLPT::DataAvailable() {
     try {
         lastError_.clear();
-        if (!pending_[kRead] || readRunning())
-            return false;
-        if (harvest(false).count == 0)
+        // A request that finished, at once or later, is taken in here once, bytes or none: the
+        // next ReadComm asks again.
+        if (readStopped_ || readRunning())
             return false;
         readStopped_ = true;
-        return true;
+        return harvest(false).count != 0;
     } catch (...) {
         lastError_ = "Internal Error testing LPT Data Available";
         return false;

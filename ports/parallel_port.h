@@ -32,7 +32,8 @@ public:
 
     bool ReadStopped() override { return readStopped_; }
     void ReadStopped(bool value) override { readStopped_ = value; }
-    // Takes in a finished read without counting it towards the target.
+    // Takes in a finished read request without counting it towards the target; it ends the
+    // request whether it brought bytes or ended empty.
     bool DataAvailable() override;
     bool PollDev() override;
 

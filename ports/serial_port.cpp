@@ -121,23 +121,43 @@ bool clsRS232::ReadIsComplete() {
     bool result = false;
     try {
         lastError_.clear();
-        if (!harvest(true).finished)
+        const Harvest taken = harvest(true);
+        if (!taken.finished) {
+            // A target lowered meanwhile (an image's header tells its length) may be reached by
+            // what has come already: the cycle is complete, and the running read is the idle one.
+            if (total_ >= target_)
+                stopCode_ = STOP_R;
             return stopCode_ == STOP_R;
+        }
         if (total_ < target_) {
+            if (taken.error != 0) {
+                lastError_ = readFailureText(taken.error);
+                failureReported();
+                return true;
+            }
             const int32_t remainder = target_ - total_;
             int32_t n = block_;
             if (block_ < 2 || remainder < block_)
                 n = remainder;
-            if (StartInput(std::max(n, 1)) && immediate_) {
+            if (!StartInput(std::max(n, 1))) {
+                if (!LinkLost())
+                    return false; // the next poll asks again
+                failureReported();
+                return true; // the caller stops instead of asking a dead device again and again
+            }
+            if (immediate_) {
                 blockFlag_ = false;
                 immediate_ = false;
             }
             return false;
         }
-        if (StartInput(1)) {
-            stopCode_ = STOP_R;
-            result = true;
-        }
+        // The reply is whole. The idle read after it fails to start on a device that went: the
+        // cycle ends all the same, and the device's drop is reported by itself.
+        if (!(taken.error == 0 && StartInput(1)) && !LinkLost())
+            return false;
+        lastError_.clear();
+        stopCode_ = STOP_R;
+        result = true;
     } catch (...) {
         lastError_ = platform::trappedErrorText(trapHeading("ReadIsComplete"));
     }
@@ -152,7 +172,8 @@ bool clsRS232::DataAvailable() {
             return false;
         const Harvest taken = harvest(true);
         result = taken.count != 0;
-        if (!taken.finished)
+        // A device that failed is not asked again: its drop is reported by itself.
+        if (!taken.finished || taken.error != 0)
             return result;
         int32_t n = block_;
         if (total_ <= target_ && (target_ - total_ < block_ || block_ < 2))
@@ -186,6 +207,7 @@ bool clsRS232::WriteComm(const std::string& sLine) {
     try {
         if (!device_.purge(platform::CommDevice::kPurgeTxClear)) {
             lastError_ = systemErrorText("Purge Write Buffer Error: ");
+            failureReported();
             return false;
         }
         result = startWriting(sLine);

@@ -25,7 +25,9 @@ public:
     bool WriteComm(const std::string& sLine) override;
     bool ReadComm(int32_t lReadFlg) override;
     // Takes in what has arrived, from a read still running too, so that a reply is counted as
-    // it comes; true once the total has reached the target.
+    // it comes; true once the total has reached the target, however the bytes were split. Also
+    // true when the device failed under the read or a read it had to ask for could not start:
+    // LastError then says why, so that the caller stops instead of polling for ever.
     bool ReadIsComplete() override;
     bool EventWatchStartedOk(uint32_t lMask) override { return watchLineEvents(lMask); }
     bool PurgeComm();

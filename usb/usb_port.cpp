@@ -64,7 +64,25 @@ void clsUSB::InitUSB(const std::string& sType) {
 
 void clsUSB::resetPortState() {
     mstrUSBError.clear();
+    dropReported_ = false;
     resetReadCycle();
+}
+
+void clsUSB::failureReported() {
+    if (LinkLost())
+        dropReported_ = true;
+}
+
+void clsUSB::ReaderError(const std::string&) {
+    runFailed_ = true;
+    failureReported();
+}
+
+std::string clsUSB::TakeLinkDrop() {
+    if (dropReported_ || !LinkLost())
+        return {};
+    dropReported_ = true;
+    return "Device Error: " + std::to_string(platform::kErrorDeviceNotConnected);
 }
 
 std::unique_ptr<platform::UsbBackend> clsUSB::makeBackend() const {
@@ -180,6 +198,7 @@ bool clsUSB::WriteComm(const std::string& sLine) {
         }
         if (!writePipe_->write(sLine)) {
             mstrUSBError = codeText("Invalid Write ");
+            failureReported();
             return false;
         }
         return true;

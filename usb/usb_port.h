@@ -31,7 +31,11 @@ public:
     bool WriteComm(const std::string& sLine) override;
     int32_t NumToGet() const { return readCount_; }
     // The reader keeps the text of a failed read itself (LastError prefers it); the cycle ends.
-    void ReaderError(const std::string&) override { runFailed_ = true; }
+    void ReaderError(const std::string&) override;
+    // The device has hung up or gone (a printer-class node whose printer was unplugged).
+    bool LinkLost() const override { return writePipe_ && writePipe_->hungUp(); }
+    // A device lost while no write or read reported it: "Device Error: 1167", once.
+    std::string TakeLinkDrop() override;
     std::string LastError() const override;
     bool PollDev() override;
 
@@ -44,7 +48,11 @@ private:
     // Stops the reader and lets go of the pipes and the backend.
     void releaseHandles();
 
+    // A failure handed to the caller: when the device is lost, it is the report of the loss.
+    void failureReported();
+
     const UsbSettings settings_;
+    bool dropReported_ = false; // the device's loss was handed to a caller
     platform::UsbInterfaceClass interfaceClass_ = platform::UsbInterfaceClass::Native;
     std::unique_ptr<platform::UsbBackend> backend_;
     std::unique_ptr<platform::UsbPipe> writePipe_;

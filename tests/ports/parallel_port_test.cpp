@@ -149,3 +149,50 @@ TEST_F(ParallelPort, LineEventWatchReportsStartingTroubleOnlyInLastError) {
     EXPECT_TRUE(port.CloseComm());
     EXPECT_TRUE(port.EventOccurred());
 }
+
+TEST_F(ParallelPort, EveryRequestIsTakenInHoweverItEndsAndTheNextOneReadsAgain) {
+    // The console's way: a cycle per send, its reply taken in by DataAvailable alone.
+    port.ReadTotalTimeoutConstant(50); // an unanswered request ends soon, empty
+    ASSERT_TRUE(port.SetCommTimeouts());
+    enum class Reply { BeforeTheRequest, AfterTheRequest, None };
+    const auto exchange = [&](Reply when, const std::string& reply) {
+        if (when == Reply::BeforeTheRequest) {
+            ASSERT_TRUE(printer.send(reply));
+            ASSERT_TRUE(eventually([&] { return pty.queuedAtSlave() == static_cast<int>(reply.size()); }));
+        }
+        startCycle(static_cast<int32_t>(reply.size()), static_cast<int32_t>(reply.size()));
+        if (when == Reply::AfterTheRequest)
+            ASSERT_TRUE(printer.send(reply));
+        if (when == Reply::None) {
+            // The request ends empty: nothing is shown, and the request is over.
+            ASSERT_TRUE(eventually([&] { return port.ReadStopped() || port.DataAvailable(); }));
+            EXPECT_TRUE(port.ReadStopped());
+            EXPECT_EQ(port.GetReadData(), "");
+            return;
+        }
+        ASSERT_TRUE(eventually([&] { return port.DataAvailable(); }));
+        EXPECT_EQ(port.GetReadData(), reply);
+    };
+    const Reply orders[] = {Reply::BeforeTheRequest, Reply::AfterTheRequest, Reply::None};
+    for (const Reply first : orders) {
+        for (const Reply next : orders) {
+            SCOPED_TRACE(testing::Message() << "first " << static_cast<int>(first) << ", then "
+                                            << static_cast<int>(next));
+            exchange(first, "first reply");
+            exchange(next, "next reply");
+            EXPECT_EQ(pty.queuedAtSlave(), 0);
+        }
+    }
+}
+
+TEST_F(ParallelPort, AReopenedPortAsksAgainForARequestTheCloseCutShort) {
+    startCycle(4, 4);
+    ASSERT_FALSE(port.ReadStopped());
+    ASSERT_TRUE(port.CloseComm());
+    EXPECT_TRUE(port.ReadStopped());
+    ASSERT_TRUE(port.OpenComm("LPT1")) << port.LastError();
+    startCycle(4, 4);
+    ASSERT_TRUE(printer.send("ABCD"));
+    ASSERT_TRUE(pollUntilComplete());
+    EXPECT_EQ(port.GetReadData(), "ABCD");
+}

@@ -166,3 +166,29 @@ TEST_F(SerialReadCycle, AnAdaptorReadThatEndsAtOnceWithNothingIsAnError) {
         EXPECT_EQ(port.GetReadData(), "A") << c.name;
     }
 }
+
+TEST_F(SerialReadCycle, ATargetLoweredBelowWhatHasComeCompletesTheCycleAtOnce) {
+    // An image's header tells its length once the bytes are in: the read asked for more and is
+    // still running, but the cycle is complete now, not when that read times out.
+    startCycle(500, 500);
+    const std::string reply = everyByte(40);
+    ASSERT_TRUE(printer.send(reply));
+    std::string text;
+    ASSERT_TRUE(eventually([&] {
+        EXPECT_FALSE(port.ReadIsComplete());
+        if (port.BlockIsComplete())
+            text += port.GetReadData();
+        return text.size() == reply.size();
+    }));
+    port.ReadCount(40);
+    EXPECT_TRUE(port.ReadIsComplete());
+    EXPECT_EQ(port.StopRead(), STOP_R);
+    EXPECT_EQ(port.GetReadData(), "");
+    EXPECT_EQ(text, reply);
+
+    // The running read carries on as the idle one: what comes next starts the next cycle.
+    startCycle(2, 1);
+    ASSERT_TRUE(printer.send("OK"));
+    ASSERT_TRUE(pollUntilComplete());
+    EXPECT_EQ(port.GetReadData(), "OK");
+}

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "tests/sim/sim_printer.h"
 #include "tests/support/full_device.h"
+#include "tests/support/held_open.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
@@ -15,21 +12,10 @@
 
 namespace {
 
+using testsupport::heldOpen;
 using testsupport::within;
 
 const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
-
-// Whether a port holds the device open: ports lock the node they open for themselves.
-bool heldOpen(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (!locked)
-        flock(fd, LOCK_UN);
-    ::close(fd);
-    return locked;
-}
 
 TEST(PelcorSerialLinks, AShortReplyShowsItsTrueCountAtTheTimeOutAndNothingComesLater) {
     testsupport::TempFolder folder;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,10 @@ PtyPair::PtyPair() {
     cfmakeraw(&raw);
     if (openpty(&master_, &slaveKeeper_, name, &raw, nullptr) != 0)
         throw std::runtime_error("openpty failed");
+    // A program the test starts must not hold the pair open: the printer's side closes when
+    // the test closes it.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slaveKeeper_, F_SETFD, FD_CLOEXEC);
     slavePath_ = name;
 }
 
@@ -53,6 +58,19 @@ std::string PtyPair::readMaster(int ms, size_t atLeast) const {
         if (n > 0)
             got.append(buffer, static_cast<size_t>(n));
     }
+}
+
+int PtyPair::queuedAtSlave() const {
+    int queued = 0;
+    if (::ioctl(slaveKeeper_, FIONREAD, &queued) != 0)
+        return -1;
+    return queued;
+}
+
+void PtyPair::closeMaster() {
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = -1;
 }
 
 } // namespace testsupport

@@ -21,6 +21,13 @@ public:
     // bytes are in (0: wait the whole time).
     std::string readMaster(int ms, size_t atLeast = 0) const;
 
+    // Bytes written to the master that nobody on the slave side has read yet.
+    int queuedAtSlave() const;
+
+    // The printer goes away: the master side closes, and the slave side hangs up for whoever
+    // holds it open. Whoever served the master must have let it go first.
+    void closeMaster();
+
 private:
     int master_ = -1;
     int slaveKeeper_ = -1; // keeps the slave side alive while the port under test is closed

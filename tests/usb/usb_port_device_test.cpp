@@ -70,6 +70,30 @@ TEST_F(UsbPortOnDevice, ForcedShutdownSendsTheForceStopAndTheReaderStops) {
     EXPECT_TRUE(port.CloseComm());
 }
 
+TEST_F(UsbPortOnDevice, APrinterClassNodeLostWhileIdleIsReportedOnceAsItsDrop) {
+    struct Case {
+        const char* name;
+        bool writeFirst; // a write meets the loss before anyone asks for the drop
+        const char* drop;
+    };
+    const Case cases[] = {{"asked while idle", false, "Device Error: 1167"}, {"reported by a write", true, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::PtyPair node;
+        folder.write("devices.ini", "[Devices]\r\nUSBLP=" + node.slavePath() + "\r\n");
+        clsUSB port;
+        ASSERT_TRUE(port.OpenComm("USB, P")) << port.LastError();
+        EXPECT_EQ(port.TakeLinkDrop(), "");
+        node.closeMaster();
+        ASSERT_TRUE(waitUntil([&] { return port.LinkLost(); }));
+        if (c.writeFirst)
+            EXPECT_FALSE(port.WriteComm(kStatusQuery));
+        EXPECT_EQ(port.TakeLinkDrop(), c.drop);
+        EXPECT_EQ(port.TakeLinkDrop(), "");
+        port.CloseComm();
+    }
+}
+
 TEST_F(UsbPortOnDevice, NativeDriverWithoutADeviceEndsTheEnumeration) {
     clsUSB port;
     EXPECT_FALSE(port.OpenComm("USB, N"));

@@ -80,6 +80,18 @@ TEST_F(UsbPrinterClassPipes, SilentDeviceGivesAnEmptyReadAfterTheIdleTime) {
     EXPECT_EQ(readPipe->read(buffer, 4), 0);
 }
 
+TEST_F(UsbPrinterClassPipes, ANodeWhosePrinterWentEndsAReadWith1167) {
+    // Long idle time: a read that treated the hang-up as "nothing came" would return at once,
+    // empty, over and over.
+    UsbPrinterClassBackend patient(pty.slavePath(), {60'000, 200});
+    auto readPipe = patient.openPipe(devicePath + "\\PIPE00");
+    ASSERT_TRUE(readPipe);
+    pty.closeMaster();
+    char buffer[4];
+    EXPECT_EQ(readPipe->read(buffer, 4), -1);
+    EXPECT_EQ(platform::lastError(), platform::kErrorDeviceNotConnected);
+}
+
 TEST_F(UsbPrinterClassPipes, CancelEndsABlockedReadWith995) {
     UsbPrinterClassBackend patient(pty.slavePath(), {60'000, 200});
     auto readPipe = patient.openPipe(devicePath + "\\PIPE00");
