@@ -7,26 +7,18 @@
 #include <optional>
 #include <string>
 
-#include "tests/sim/sim_printer.h"
+#include "tests/programs/download_tool_folder.h"
+#include "tests/programs/pelcor_on_pty.h"
 #include "tests/support/program_process.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// Generous: a reset or a download waits about nine seconds for the printer to come back.
-constexpr int kEndMs = 60000;
+// Generous: it only catches a program that does not end.
+constexpr int kEndMs = 30000;
 
 const std::string kReset("\x1D\xFF", 2);
-
-std::string patterned(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 13 + i / 256) & 0xFF);
-    return bytes;
-}
 
 // Lines whose reading differs between pelcor's scripts and the command files: a header with no
 // blank after its "]", a line that starts with blanks, and text after a closing quote mark.
@@ -35,38 +27,18 @@ const std::string kLineForms = "[HEX] \"Hi[1B 21 00]\"\r\n"
                                "  1B 41\r\n"
                                "\"Hi\" 0A\r\n";
 
-// tarvik in automatic mode running job.txt against the printer on a pty named as its USB node.
-class TarvikJob : public ::testing::Test {
+// tarvik in automatic mode running a job against the printer on a pty named as its USB node.
+class TarvikJob : public testsupport::DownloadToolFolder {
 protected:
-    TarvikJob() {
-        printer.servePty(pty.masterFd());
-        home.write("devices.ini", "[Devices]\r\nUSBLP=" + pty.slavePath() + "\r\nUSBVID=FFFE\r\n");
-        home.write("cfgDlall.txt", "[STA]\r\nMODE, AUTO\r\nFILE, job.txt\r\n");
-    }
-
-    std::optional<int> run(const std::string& job) {
+    std::optional<int> runJob(const std::string& job) {
         home.write("job.txt", job);
-        testsupport::ProgramProcess tool(TARVIK_PATH, "TARVIK_HOME", home.path(), {},
-                                         {"XDG_CONFIG_HOME=" + settings.path()});
-        if (!tool.started())
-            return std::nullopt;
-        const std::optional<int> status = tool.exitWithin(kEndMs);
-        errors = tool.errorOutput();
-        return status;
+        return run(TARVIK_PATH, "TARVIK_HOME");
     }
-
-    std::string records() const { return testsupport::TempFolder::read(home.file("DLStatus.txt")); }
 
     bool recordedGood() const {
         return records().find("Download OK") != std::string::npos &&
                records().find("Download Fail") == std::string::npos;
     }
-
-    testsupport::TempFolder home;
-    testsupport::TempFolder settings;
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    std::string errors;
 };
 
 struct EndingDownload {
@@ -81,9 +53,9 @@ class TarvikEndingDownload : public TarvikJob, public ::testing::WithParamInterf
 TEST_P(TarvikEndingDownload, EndsTheCommandFileWithAGoodRecord) {
     const EndingDownload& c = GetParam();
     printer.enableDownloads();
-    const std::string image = patterned(c.size);
+    const std::string image = testsupport::patterned(c.size);
     home.write(c.file, image);
-    ASSERT_EQ(run(std::string("[HEX] 1B 40\r\n") + c.line + "\r\n[HEX] 1B 42\r\n"), 0) << errors << records();
+    ASSERT_EQ(runJob(std::string("[HEX] 1B 40\r\n") + c.line + "\r\n[HEX] 1B 42\r\n"), 0) << errors << records();
     EXPECT_TRUE(recordedGood()) << records();
     const std::string received = printer.received();
     ASSERT_TRUE(received.starts_with("\x1B\x40"));
@@ -102,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Downloads, TarvikEndingDownload,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TarvikJob, AResetLineWaitsForThePrinterAndTheFileGoesOn) {
-    ASSERT_EQ(run("[HEX] 1B 40\r\n[HEX] 1D FF\r\n[HEX] 1B 41\r\n"), 0) << errors << records();
+    ASSERT_EQ(runJob("[HEX] 1B 40\r\n[HEX] 1D FF\r\n[HEX] 1B 41\r\n"), 0) << errors << records();
     EXPECT_TRUE(recordedGood()) << records();
     EXPECT_EQ(printer.received(), "\x1B\x40" + kReset + "\x1B\x41");
     // The next line goes out once the link has been restarted: 0.8 s, then 8 s.
@@ -114,7 +86,7 @@ TEST_F(TarvikJob, AResetLineWaitsForThePrinterAndTheFileGoesOn) {
 TEST_F(TarvikJob, ADataRequestInBinaryBuildModeIsMadeAndLeavesNoRecord) {
     const std::string request("\x1D\x49\x44", 3);
     printer.addRule(request, "SN0042");
-    ASSERT_EQ(run("[SAV] build.bin\r\n[DEL] 5\r\n[DAT] data.txt\r\n[GET] 1D 49 44\r\n[TIM] 300\r\n"), 0)
+    ASSERT_EQ(runJob("[SAV] build.bin\r\n[DEL] 5\r\n[DAT] data.txt\r\n[GET] 1D 49 44\r\n[TIM] 300\r\n"), 0)
         << errors << records();
     EXPECT_EQ(printer.received(), request);
     EXPECT_EQ(testsupport::TempFolder::read(home.file("build.bin")), std::string("\x1B\x01\x05\x00\x1B\x07\x2C\x01", 8));
@@ -125,25 +97,20 @@ TEST_F(TarvikJob, ADataRequestInBinaryBuildModeIsMadeAndLeavesNoRecord) {
 }
 
 TEST_F(TarvikJob, HeaderBlanksAndQuotedTextAreReadAsDocumented) {
-    ASSERT_EQ(run(kLineForms), 0) << errors << records();
+    ASSERT_EQ(runJob(kLineForms), 0) << errors << records();
     EXPECT_EQ(printer.received(), "Hi\x1B\x21\x00\n" "\x1B\x40" "Hi\n"s);
 }
 
 // pelcor running `script` from its command line on COM1, a pty to the printer; what the
 // printer got once the program ended.
 std::string pelcorSends(const std::string& script, size_t expectedSize) {
-    testsupport::TempFolder home;
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    printer.servePty(pty.masterFd());
-    home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
-    home.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\n");
-    home.write("script.txt", script);
-    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", home.path(), {"script.txt"});
+    testsupport::PelcorOnPty folder;
+    folder.home.write("script.txt", script);
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.home.path(), {"script.txt"});
     EXPECT_TRUE(pelcor.started());
     EXPECT_EQ(pelcor.exitWithin(kEndMs), 0) << pelcor.errorOutput();
-    printer.waitForReceived(expectedSize, 2000);
-    return printer.received();
+    folder.printer.waitForReceived(expectedSize, 2000);
+    return folder.printer.received();
 }
 
 TEST(PelcorScriptLines, HeaderBlanksAndQuotedTextAreReadAsDocumented) {

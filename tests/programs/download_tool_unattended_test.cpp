@@ -4,18 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
-#include "tests/sim/sim_printer.h"
-#include "tests/support/program_process.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/temp_folder.h"
+#include "tests/programs/download_tool_folder.h"
 
 namespace {
 
-// Generous: a download ends with the link restart of about nine seconds.
-constexpr int kEndMs = 60000;
+using testsupport::patterned;
+using DownloadToolUnattended = testsupport::DownloadToolFolder;
 
 const std::string kReset("\x1D\xFF", 2);
 
@@ -25,41 +21,6 @@ size_t countOf(const std::string& text, const std::string& part) {
         ++count;
     return count;
 }
-
-std::string patterned(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 13 + i / 256) & 0xFF);
-    return bytes;
-}
-
-// A program folder in automatic mode running job.txt, with the printer on the pty.
-class DownloadToolUnattended : public ::testing::Test {
-protected:
-    DownloadToolUnattended() {
-        printer.servePty(pty.masterFd());
-        home.write("devices.ini", "[Devices]\r\nUSBLP=" + pty.slavePath() + "\r\nUSBVID=FFFE\r\n");
-        home.write("cfgDlall.txt", "[STA]\r\nMODE, AUTO\r\nFILE, job.txt\r\n");
-    }
-
-    std::optional<int> run(const char* program, const char* homeVariable) {
-        testsupport::ProgramProcess tool(program, homeVariable, home.path(), {},
-                                         {"XDG_CONFIG_HOME=" + settings.path()});
-        if (!tool.started())
-            return std::nullopt;
-        const std::optional<int> status = tool.exitWithin(kEndMs);
-        errors = tool.errorOutput();
-        return status;
-    }
-
-    std::string records() const { return testsupport::TempFolder::read(home.file("DLStatus.txt")); }
-
-    testsupport::TempFolder home;
-    testsupport::TempFolder settings;
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    std::string errors;
-};
 
 struct GoodRun {
     const char* name;

@@ -5,57 +5,33 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
-#include "tests/sim/sim_printer.h"
+#include "tests/programs/download_tool_folder.h"
+#include "tests/programs/pelcor_on_pty.h"
 #include "tests/support/program_process.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
 // Generous: it only catches a program that does not end.
 constexpr int kEndMs = 30000;
 
-class RelativeProgramFolder : public ::testing::Test {
-protected:
-    RelativeProgramFolder() { printer.servePty(pty.masterFd()); }
-
-    // Runs `program` from the folder above home, with `homeVariable` set to home's own name.
-    std::optional<int> run(const char* program, const char* homeVariable,
-                           const std::vector<std::string>& arguments = {}) {
-        const std::filesystem::path folder(home.path());
-        testsupport::ProgramProcess process(program, homeVariable, folder.filename().string(), arguments,
-                                            {"XDG_CONFIG_HOME=" + settings.path()},
-                                            folder.parent_path().string());
-        if (!process.started())
-            return std::nullopt;
-        const std::optional<int> status = process.exitWithin(kEndMs);
-        errors = process.errorOutput();
-        return status;
-    }
-
-    testsupport::TempFolder home;
-    testsupport::TempFolder settings;
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    std::string errors;
-};
-
-TEST_F(RelativeProgramFolder, PelcorRunsTheScriptOfItsFolderOnThePortItsFilesName) {
-    home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
-    home.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\n");
-    home.write("jobs/init.txt", "[HEX\r\n1B 40\r\n[CON\r\nfeed.txt\r\n");
-    home.write("jobs/feed.txt", "[HEX\r\n1B 64 02\r\n");
-    ASSERT_EQ(run(PELCOR_PATH, "PELCOR_HOME", {"jobs\\init.txt"}), 0) << errors;
-    EXPECT_TRUE(printer.waitForReceived(5, 2000));
-    EXPECT_EQ(printer.received(), "\x1B\x40\x1B\x64\x02");
+TEST(RelativeProgramFolder, PelcorRunsTheScriptOfItsFolderOnThePortItsFilesName) {
+    testsupport::PelcorOnPty pelcorFolder;
+    pelcorFolder.home.write("jobs/init.txt", "[HEX\r\n1B 40\r\n[CON\r\nfeed.txt\r\n");
+    pelcorFolder.home.write("jobs/feed.txt", "[HEX\r\n1B 64 02\r\n");
+    const std::filesystem::path folder(pelcorFolder.home.path());
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.filename().string(), {"jobs\\init.txt"},
+                                       {}, folder.parent_path().string());
+    ASSERT_TRUE(pelcor.started());
+    ASSERT_EQ(pelcor.exitWithin(kEndMs), 0) << pelcor.errorOutput();
+    EXPECT_TRUE(pelcorFolder.printer.waitForReceived(5, 2000));
+    EXPECT_EQ(pelcorFolder.printer.received(), "\x1B\x40\x1B\x64\x02");
 }
 
-TEST_F(RelativeProgramFolder, TheDownloadToolsFindTheirFilesAndRecordTheRunThere) {
-    home.write("devices.ini", "[Devices]\r\nUSBLP=" + pty.slavePath() + "\r\nUSBVID=FFFE\r\n");
-    home.write("cfgDlall.txt", "[STA]\r\nMODE, AUTO\r\nFILE, job.txt\r\n");
+using RelativeDownloadToolFolder = testsupport::DownloadToolFolder;
+
+TEST_F(RelativeDownloadToolFolder, TheDownloadToolsFindTheirFilesAndRecordTheRunThere) {
     home.write("job.txt", "[HEX] 1B 40\r\n");
     // tarvik writes to the printer-class node; kelvor writes through the native driver only, which
     // finds no printer here, so its run fails on the line that writes: the file was found and read.
@@ -68,10 +44,9 @@ TEST_F(RelativeProgramFolder, TheDownloadToolsFindTheirFilesAndRecordTheRunThere
     for (const Case& c : {Case{TARVIK_PATH, "TARVIK_HOME", 0, "Status:              Download OK\r\n"},
                           Case{KELVOR_PATH, "KELVOR_HOME", 1, "Script Line:         1\r\n"}}) {
         std::filesystem::remove(home.file("DLStatus.txt"));
-        ASSERT_EQ(run(c.program, c.variable), c.status) << c.variable << ": " << errors;
-        const std::string record = testsupport::TempFolder::read(home.file("DLStatus.txt"));
-        EXPECT_NE(record.find("File:                job.txt\r\n"), std::string::npos) << c.variable << record;
-        EXPECT_NE(record.find(c.record), std::string::npos) << c.variable << record;
+        ASSERT_EQ(run(c.program, c.variable, true), c.status) << c.variable << ": " << errors;
+        EXPECT_NE(records().find("File:                job.txt\r\n"), std::string::npos) << c.variable << records();
+        EXPECT_NE(records().find(c.record), std::string::npos) << c.variable << records();
     }
     EXPECT_TRUE(printer.waitForReceived(2, 2000));
     EXPECT_EQ(printer.received(), "\x1B\x40");
