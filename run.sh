@@ -9,8 +9,9 @@
 # Everything lives in build/demo/, the program folder of this run: Startup.ini (a TCP client line
 # to 127.0.0.1:9101 and COM1), devices.ini (COM1 = the pseudo-terminal of the simulated serial
 # printer), the demo script, a small firmware image with the script that flashes it, the printer
-# panel's SUPrinters.ini with a command list, and the configuration read-out's definition file and
-# fetch script (from demo/). Both simulated printers are M420s. They are stopped when pelcor ends.
+# panel's SUPrinters.ini, and from demo/ its command list commands.ini and the configuration
+# read-out's definition file and fetch script. Both simulated printers are M420s. They are stopped
+# when pelcor ends.
 # pelcor is a desktop program: without a display it runs under xvfb-run when that is installed,
 # otherwise with nothing shown.
 set -euo pipefail
@@ -113,9 +114,9 @@ sed -i 's/$/\r/' "$demo/flash.txt"
 printf '[Printers]\r\nNumButtons=1,M420\r\nM420=2,SimCommands,SimScripts\r\n%s\r\n%s\r\n' \
   'SimCommands=Commands,M420 Commands,commands.ini,,button.bmp' \
   'SimScripts=Scripts,Script Selection,.,TXT,button.bmp' >"$demo/SUPrinters.ini"
-printf '[QZTYPE]\r\nQZ=CMD\r\n[Configure]\r\nNumConfig=3\r\n%s\r\n%s\r\n%s\r\n' \
-  'CA1=Printer model,1D 49 40 27,17' 'CA2=Firmware version,1D 49 40 A3,6' \
-  'CA3=Print a line,"Hello from the console" 0A' >"$demo/commands.ini"
+# The command list (from demo/): the printer's model and firmware version, and a line of text
+# followed by two line feeds (1B 64 02).
+cp demo/commands.ini "$demo/"
 # A 2 x 2 bitmap, 24 bits per pixel.
 printf 'BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0%b%b' \
   '\0\0\0\0\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0' \

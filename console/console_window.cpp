@@ -275,7 +275,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
+    // Showing the console counts as activating it: on a display without a window manager no
+    // window is ever activated, and the KW pages must still come up at start-up.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
         Form_Activate();
     return QWidget::event(event);
 }

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 std::mutex programNameLock;
 std::string currentProgramName = "pelcor";
+// The folder the program was started in, kept when it names itself.
+std::string startFolder;
 
 std::string withoutTrailingSeparators(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/')
@@ -121,12 +123,20 @@ std::string Paths::toHost(const std::string& windowsPath, const std::string& bas
 std::string Paths::programFolder() {
     try {
         std::string variable;
+        std::string base;
         {
             std::lock_guard<std::mutex> hold(programNameLock);
             variable = upperAscii(currentProgramName) + "_HOME";
+            base = startFolder;
         }
-        if (const char* home = std::getenv(variable.c_str()); home && *home)
-            return withoutTrailingSeparators(home);
+        if (const char* home = std::getenv(variable.c_str()); home && *home) {
+            const fs::path folder(home);
+            if (folder.is_absolute())
+                return withoutTrailingSeparators(home);
+            std::error_code error;
+            const fs::path from = base.empty() ? fs::current_path(error) : fs::path(base);
+            return withoutTrailingSeparators((from / folder).lexically_normal().string());
+        }
         std::error_code error;
         const fs::path executable = fs::read_symlink("/proc/self/exe", error);
         return error ? std::string() : withoutTrailingSeparators(executable.parent_path().string());
@@ -136,8 +146,12 @@ std::string Paths::programFolder() {
 }
 
 void Paths::setProgramName(const std::string& name) {
+    std::error_code error;
+    const std::string current = fs::current_path(error).string();
     std::lock_guard<std::mutex> hold(programNameLock);
     currentProgramName = name;
+    if (!error)
+        startFolder = current;
 }
 
 std::string Paths::programName() {

@@ -22,10 +22,14 @@ public:
     static std::string toHost(const std::string& windowsPath, const std::string& baseFolder = {});
 
     // The program folder: the folder named by <PROGRAM>_HOME (PELCOR_HOME, TARVIK_HOME,
-    // KELVOR_HOME) when set, else the folder of the running executable. Ends without a separator.
+    // KELVOR_HOME) when set, else the folder of the running executable. Always absolute: a
+    // relative <PROGRAM>_HOME is taken from the folder the program was started in. Ends without
+    // a separator.
     static std::string programFolder();
 
-    // Sets the program whose <PROGRAM>_HOME variable programFolder() reads ("pelcor", ...).
+    // Sets the program whose <PROGRAM>_HOME variable programFolder() reads ("pelcor", ...), and
+    // keeps the current folder as the one a relative <PROGRAM>_HOME is taken from. Each program
+    // calls it once at start-up.
     static void setProgramName(const std::string& name);
     // The name set last ("pelcor" until a program sets its own).
     static std::string programName();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,26 @@ TEST_F(ConsolePanelTest, TheFirstPrinterIsSelectedAtLoadAndItsCommandListShown) 
     EXPECT_GT(w.btnSub[0]->y(), w.btnMain[0]->y() + w.btnMain[0]->height());
     EXPECT_GT(w.lblSub[0]->y(), w.btnSub[0]->y());
     EXPECT_GT(w.btnSub[1]->y(), w.lblSub[0]->y());
+}
+
+TEST_F(ConsolePanelTest, AProgramFolderGivenAsARelativePathLoadsThePanel) {
+    // Started from the folder above the program folder, with PELCOR_HOME naming it relatively.
+    const std::filesystem::path folder(home.path());
+    const std::filesystem::path startedIn = std::filesystem::current_path();
+    std::filesystem::current_path(folder.parent_path());
+    {
+        const testsupport::ScopedEnv relative("PELCOR_HOME", folder.filename().string());
+        platform::Paths::setProgramName("pelcor");
+        frmMain& w = open();
+        EXPECT_EQ(statusText(), QString());
+        EXPECT_EQ(w.btnMain.count(), 3);
+        EXPECT_EQ(view(), "commands");
+        EXPECT_EQ(items(w.lstCmds), (QStringList{QStringLiteral("Identity"), QStringLiteral("Hello line")}));
+        EXPECT_EQ(platform::Paths::toHost(ConfigListFile), home.file("m410.ini"));
+        window.reset();
+    }
+    std::filesystem::current_path(startedIn);
+    platform::Paths::setProgramName("pelcor");
 }
 
 TEST_F(ConsolePanelTest, PrinterButtonsSelectTheirPrinterAndSubFunctionsTheirView) {

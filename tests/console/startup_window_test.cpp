@@ -60,6 +60,19 @@ uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
     return 0;
 }
 
+// While it lives, no widget gets the event that tells it its window was activated, as on a
+// display without a window manager.
+class WithoutActivation : public QObject {
+public:
+    WithoutActivation() { QApplication::instance()->installEventFilter(this); }
+    ~WithoutActivation() override { QApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::WindowActivate || QObject::eventFilter(watched, event);
+    }
+};
+
 // The program's start-up on the real event loop, in a program folder of its own.
 class StartupTest : public ::testing::Test {
 protected:
@@ -398,6 +411,33 @@ TEST_F(StartupTest, TheSecondaryPortIsTheFirstServerLineAndTheSelectionStays) {
     EXPECT_EQ(secondary, 5);
     EXPECT_EQ(statusText(), QStringLiteral("No defined TCP Port"));
     EXPECT_EQ(window.selectedPort(), 1);
+}
+
+TEST_F(StartupTest, TheKwPagesComeUpAtStartUpWithoutTheConsoleBeingActivated) {
+    // On a display without a window manager no window is ever activated.
+    WithoutActivation noWindowManager;
+    struct Case {
+        const char* type;
+        bool kw;
+    };
+    for (const Case& c : {Case{"KWLOAD", true}, Case{"kwasload", false}}) {
+        resetEngineAndPorts();
+        writeStartupIni("[Communication]\r\nCOM1=115200, DTR, OFF\r\n");
+        writePrinters(std::string("[KWTYPE]\r\nKW=") + c.type + "\r\n");
+        QWidget* page = nullptr;
+        start();
+        EXPECT_TRUE(waitUntil([&] {
+            frmMain* window = startup->mainForm();
+            if (window && consoleOutputs().KwForm)
+                page = &window->KwPage();
+            else if (window && consoleOutputs().KwAsForm)
+                page = &window->KwAsPage();
+            return page && page->isVisible();
+        })) << c.type;
+        EXPECT_EQ(KwMode, c.kw) << c.type;
+        EXPECT_EQ(KwAsMode, !c.kw) << c.type;
+        stop();
+    }
 }
 
 TEST_F(StartupTest, TheKwPageComesUpWithTheConsoleTakesItsLinesAndReadsTheFirmwareVersion) {

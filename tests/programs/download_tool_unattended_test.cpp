@@ -11,6 +11,7 @@
 namespace {
 
 using dlprogram::DownloadToolHome;
+using dlprogram::patterned;
 
 const std::string kReset("\x1D\xFF", 2);
 
@@ -19,13 +20,6 @@ size_t countOf(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
-}
-
-std::string patterned(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 13 + i / 256) & 0xFF);
-    return bytes;
 }
 
 using DownloadToolUnattended = DownloadToolHome;

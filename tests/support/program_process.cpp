@@ -34,7 +34,8 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overr
 
 ProgramProcess::ProgramProcess(const std::string& program, const std::string& homeVariable,
                                const std::string& folder, const std::vector<std::string>& arguments,
-                               const std::vector<std::string>& environment) {
+                               const std::vector<std::string>& environment,
+                               const std::string& workingFolder) {
     std::vector<std::string> overrides;
     for (const std::string& entry : {"XDG_RUNTIME_DIR=" + folder, homeVariable + "=" + folder,
                                      std::string("QT_QPA_PLATFORM=offscreen")}) {
@@ -65,6 +66,8 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& ho
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);

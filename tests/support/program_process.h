@@ -16,10 +16,12 @@ namespace testsupport {
 class ProgramProcess {
 public:
     // `homeVariable` names the program-folder variable (PELCOR_HOME, TARVIK_HOME, KELVOR_HOME);
-    // `environment` adds or overrides entries ("NAME=value").
+    // `environment` adds or overrides entries ("NAME=value"). The program starts in
+    // `workingFolder`, or in the caller's folder when it is empty.
     ProgramProcess(const std::string& program, const std::string& homeVariable, const std::string& folder,
                    const std::vector<std::string>& arguments = {},
-                   const std::vector<std::string>& environment = {});
+                   const std::vector<std::string>& environment = {},
+                   const std::string& workingFolder = {});
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
