@@ -173,6 +173,45 @@ TEST_F(TcpClientTest, IdentityRequestReachesThePrinterExactlyAndACountedReadComp
     EXPECT_EQ(tcp.GetReadData(), "Z");
 }
 
+TEST_F(TcpClientTest, AReplyThatComesBeforeItsReadIsArmedCompletesThatRead) {
+    // A download's run keeps going from block to block (stop code 3), so the printer's next reply
+    // can be in before the next read is armed: whole, or its first part.
+    const struct {
+        const char* name;
+        std::string before; // arrives between the write and the arming
+        std::string after;
+        int32_t stopCode;
+    } cases[] = {
+        {"whole reply", "\x06", "", STOP_R_CONTINUE},
+        {"first part", "ab", "cd", STOP_R_NUM},
+    };
+    tcp.ReadCount(1);
+    tcp.BlockCount(1);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_CONTINUE));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sim.send(c.before));
+        ASSERT_TRUE(pumpUntil([&] { return tcp.DataAvailable(); }));
+        platform::dispatcher().waitFor(50, nullptr); // every byte of it is in
+
+        const std::string reply = c.before + c.after;
+        tcp.ReadCount(static_cast<int32_t>(reply.size()));
+        tcp.BlockCount(1);
+        ASSERT_TRUE(tcp.ReadComm(c.stopCode));
+        if (!c.after.empty())
+            ASSERT_TRUE(sim.send(c.after));
+        std::string taken;
+        EXPECT_TRUE(pumpUntil([&] {
+            if (tcp.ReadIsComplete())
+                return true;
+            if (tcp.BlockIsComplete())
+                taken += tcp.GetReadData();
+            return false;
+        }));
+        EXPECT_EQ(taken + tcp.GetReadData(), reply);
+    }
+}
+
 TEST_F(TcpClientTest, ALargeWriteArrivesWhole) {
     std::string image(1 << 20, '\0');
     for (size_t i = 0; i < image.size(); ++i)
