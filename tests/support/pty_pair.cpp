@@ -17,6 +17,9 @@ PtyPair::PtyPair() {
     cfmakeraw(&raw);
     if (openpty(&master_, &slaveKeeper_, name, &raw, nullptr) != 0)
         throw std::runtime_error("openpty failed");
+    // A program the test starts opens the port side by its path; it inherits neither end.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slaveKeeper_, F_SETFD, FD_CLOEXEC);
     slavePath_ = name;
 }
 
