@@ -212,6 +212,35 @@ TEST_F(TcpClientTest, AReplyThatComesBeforeItsReadIsArmedCompletesThatRead) {
     }
 }
 
+TEST_F(TcpClientTest, AfterACancelledReadTheNextReadWaitsForItsWholeCount) {
+    const std::string shortReply = "ABCDEFGHIJKLMNOPQ"; // 17 of the 20 waited for
+    tcp.ReadCount(20);
+    tcp.BlockCount(20);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    ASSERT_TRUE(sim.send(shortReply));
+    std::string taken;
+    ASSERT_TRUE(pumpUntil([&] {
+        if (tcp.BlockIsComplete())
+            taken += tcp.GetReadData();
+        return taken.size() == shortReply.size();
+    }));
+    tcp.CancelRead();
+
+    // The next command's reply: as long as the one given up, and it comes after the arming.
+    tcp.ReadCount(17);
+    tcp.BlockCount(17);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    const std::string reply = "abcdefghijklmnopq";
+    ASSERT_TRUE(sim.send(reply));
+    taken.clear();
+    EXPECT_TRUE(pumpUntil([&] {
+        if (tcp.BlockIsComplete())
+            taken += tcp.GetReadData();
+        return taken == reply;
+    })) << taken;
+    EXPECT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
+}
+
 TEST_F(TcpClientTest, ALargeWriteArrivesWhole) {
     std::string image(1 << 20, '\0');
     for (size_t i = 0; i < image.size(); ++i)
