@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/sim/sim_printer.h"
@@ -59,17 +61,6 @@ std::string flashImage(int sectors) {
     return ::testing::AssertionSuccess();
 }
 
-// The TCP port of a client line is read from its last four characters: the printer listens on
-// a free four-digit port.
-uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const auto candidate = static_cast<uint16_t>(1100 + (::getpid() * 41 + attempt * 197) % 8800);
-        if (printer.listenTcp(candidate) == candidate)
-            return candidate;
-    }
-    return 0;
-}
-
 // Whether process `pid` holds the device node `path` open.
 bool holdsOpen(pid_t pid, const std::string& path) {
     std::error_code error;
@@ -85,7 +76,7 @@ TEST(ThreadedPortProgram, AOneMebibyteTcpFlashThatYieldsAfterEveryPassCompletes)
     testsupport::TempFolder home;
     sim::SimPrinter printer;
     printer.enableDownloads();
-    const uint16_t port = listenOnFourDigitPort(printer);
+    const uint16_t port = printer.listenTcpOnFourDigitPort();
     ASSERT_NE(port, 0);
     home.write("Startup.ini", "[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
     const std::string image = flashImage(16);
@@ -155,7 +146,7 @@ TEST_F(PelcorAtTheConsole, SixFlashesAtOnceOnEveryKindOfLinkAllComplete) {
     }
     sim::SimPrinter& tcpPrinter = printers[kPtyPorts];
     tcpPrinter.enableDownloads();
-    const uint16_t tcpPort = listenOnFourDigitPort(tcpPrinter);
+    const uint16_t tcpPort = tcpPrinter.listenTcpOnFourDigitPort();
     ASSERT_NE(tcpPort, 0);
     home.write("devices.ini", "[Devices]\r\nCOM1=" + ptys[0].slavePath() + "\r\nCOM2=" + ptys[1].slavePath() +
                                   "\r\nLPT1=" + ptys[2].slavePath() + "\r\nLPT2=" + ptys[3].slavePath() +
@@ -205,7 +196,7 @@ TEST_F(PelcorAtTheConsole, AUsbPrinterClassPortWhoseReadWaitsForMoreIsSwitchedOf
     screen->type("20");
     click(kSend);
     ASSERT_TRUE(printer.waitForReceived(request.size(), kWaitMs)) << pelcor->errorOutput();
-    usleep(500 * 1000); // the reply is in, the read still waits for 3 more bytes
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the reply is in; 3 bytes to go
 
     click(kCancel);
     click(kFirstPortLine); // a double click switches the port off
