@@ -273,6 +273,10 @@ void CancelAllPorts() {
             record.HeaderPending = false;
             record.ExpectCount = 1;
             record.RecvCount = 1;
+            // The port object's own read ends as well: a reader still waiting for a count the
+            // printer never sends would keep the port from being switched off.
+            if (!PortCollection.keyAt(port).empty())
+                PortCollection.item(port)->CancelRead();
         }
     } catch (...) {
         // Cancel is the way out of any busy state: it never reports.

@@ -95,6 +95,13 @@ void LinkWatchdog::TimeoutCleanup(int port) {
 }
 
 void LinkWatchdog::closeStep(int port, PortWatch& watch) {
+    if (PortWork[static_cast<size_t>(port)].WritePending) {
+        // The engine has not yet handed the port the write that armed the close (a reset queued
+        // while another port's wait held the engine): it goes out first, the close comes at the
+        // next tick.
+        InitializeTimeout(port, 0);
+        return;
+    }
     // A copy: closing serves the window system, which may change the table meanwhile.
     const std::string line = PortCfg(port);
     LinkKind kind;

@@ -15,7 +15,8 @@ enum ReadStopCode : int32_t {
 // The members every port offers and every caller uses. Operations never throw: they return
 // false (or an empty text) and keep the reason in LastError.
 //
-// Read cycle: ReadCount(n), then BlockCount(b) (zeroes the running total), ReadComm(stopCode),
+// Read cycle: ReadCount(n), then BlockCount(b) (starts the running total afresh; a threaded port
+// counts the bytes that already wait uncollected), ReadComm(stopCode),
 // poll ReadIsComplete / BlockIsComplete / DataAvailable while yielding, GetReadData on a block or
 // at completion. Writes: wait for WriteIsComplete, WriteComm, poll WriteIsComplete again.
 class PortInterface {
@@ -52,6 +53,11 @@ public:
 
     virtual std::string LastError() const { return lastError_; }
     virtual bool PollDev() = 0;
+
+    // Gives up the read cycle under way without a word to the printer (the console's Cancel): a
+    // reader that still runs for it ends, so that nothing keeps the port busy. A port that reads
+    // only while it is polled has nothing to end.
+    virtual void CancelRead() {}
 
     // The printer has closed or reset the link: it works again only once the port is opened
     // again. Only a connected link can be lost this way.

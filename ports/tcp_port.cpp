@@ -206,6 +206,12 @@ bool clsTCP::ReadComm(int32_t lReadFlg) {
     return ThreadedPort::ReadComm(lReadFlg);
 }
 
+void clsTCP::CancelRead() {
+    ThreadedPort::CancelRead();
+    if (!readStopped_)
+        ReadTH.StartRead(readCount_, blockCount_, socket_, this);
+}
+
 bool clsTCP::startReader() {
     if (ReadTH.StartRead(readCount_, blockCount_, socket_, this))
         return true;

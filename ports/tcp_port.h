@@ -39,6 +39,10 @@ public:
     std::string TakeLinkDrop() override;
     void ReaderError(const std::string& text) override;
     bool PollDev() override;
+    // The receive under way cannot be woken without ending the link: the run ends after the
+    // printer's next bytes, and counts afresh from here, so that those bytes do not end a cycle
+    // armed meanwhile before its own count has come.
+    void CancelRead() override;
     // Waits iTime milliseconds, yielding to the window system meanwhile.
     void WaitTimeTCP(int16_t iTime);
 

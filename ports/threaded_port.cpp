@@ -19,6 +19,11 @@ void ThreadedPort::resetReadCycle() {
     receiveText_.clear();
 }
 
+void ThreadedPort::BlockCount(int32_t count) {
+    blockCount_ = count;
+    total_ = static_cast<int32_t>(std::min<size_t>(receiveText_.size(), INT32_MAX));
+}
+
 bool ThreadedPort::ReadComm(int32_t lReadFlg) {
     try {
         if (blockFlag_ && total_ >= readCount_)
@@ -27,7 +32,7 @@ bool ThreadedPort::ReadComm(int32_t lReadFlg) {
             receiveText_.clear();
             total_ = 0;
         }
-        blockFlag_ = false;
+        // Bytes that still wait keep being reported, so that they are taken in with the cycle.
         runFailed_ = false;
         stopRead_ = lReadFlg;
         readPending_ = 1;
@@ -104,3 +109,5 @@ bool ThreadedPort::ReadShutdown(int32_t lType) {
         return false;
     }
 }
+
+void ThreadedPort::CancelRead() { stopRead_ = STOP_R; }

@@ -30,6 +30,9 @@ public:
     bool DataAvailable() override { return blockFlag_; }
     std::string GetReadData() override;
     bool ReadShutdown(int32_t lType) override;
+    // The run under way ends after the printer's next bytes (stop code 1); a derived port whose
+    // blocked read can be woken ends it at once.
+    void CancelRead() override;
 
     bool ReadStopped() override { return readStopped_; }
     void ReadStopped(bool value) override { readStopped_ = value; }
@@ -38,10 +41,10 @@ public:
     int32_t ReadCount() const override { return readCount_; }
     void ReadCount(int32_t count) override { readCount_ = count; }
     int32_t BlockCount() const override { return blockCount_; }
-    void BlockCount(int32_t count) override {
-        blockCount_ = count;
-        total_ = 0;
-    }
+    // Starts the count of a new cycle. Bytes that came before it and wait uncollected count
+    // toward it: they are what GetReadData hands out, and a reply that came between a write and
+    // the arming of its read completes the cycle instead of waiting for bytes that never come.
+    void BlockCount(int32_t count) override;
     bool ServerMode() const override { return serverMode_; }
     int32_t ReadPending() const override { return readPending_; }
     void ReadPending(int32_t value) override { readPending_ = value; }

@@ -94,6 +94,7 @@ std::unique_ptr<platform::UsbBackend> clsUSB::makeBackend() const {
 }
 
 void clsUSB::releaseHandles() {
+    ++openings_;
     if (readPipe_)
         readPipe_->cancel();
     ReadTH.CloseUSBRdThread();
@@ -154,6 +155,7 @@ bool clsUSB::OpenComm(const std::string& sInterface) {
             releaseHandles();
             return false;
         }
+        devicePath_ = path;
         readPipe_ = backend_->openPipe(path + platform::kUsbReadPipeSuffix);
         if (!readPipe_) {
             mstrUSBError = codeText("Invalid Read Handle Error: ");
@@ -174,6 +176,7 @@ bool clsUSB::OpenComm(const std::string& sInterface) {
 }
 
 bool clsUSB::CloseComm() {
+    ++openings_;
     mstrUSBError.clear();
     // A read under way ends at once; the read pipe goes once the reader has stopped.
     if (readPipe_)
@@ -205,6 +208,30 @@ bool clsUSB::WriteComm(const std::string& sLine) {
     } catch (...) {
         mstrUSBError = platform::trappedErrorText("clsUSB WriteComm Error: ");
         return false;
+    }
+}
+
+void clsUSB::CancelRead() {
+    ThreadedPort::CancelRead();
+    if (readStopped_ || !backend_)
+        return;
+    // The port is free from here: a close that comes while the reader is stopped goes ahead.
+    readStopped_ = true;
+    const uint64_t opening = openings_;
+    try {
+        // Stopping the reader serves the window system until the read has ended, and cancels the
+        // read pipe for good: a new one takes its place, unless the port was closed or opened
+        // again meanwhile.
+        ReadTH.CloseUSBRdThread();
+        if (opening != openings_)
+            return;
+        readPipe_ = backend_->openPipe(devicePath_ + platform::kUsbReadPipeSuffix);
+        if (!readPipe_)
+            mstrUSBError = codeText("Invalid Read Handle Error: ");
+        else if (!ReadTH.OpenRdThread())
+            mstrUSBError = ReadTH.LastRdError();
+    } catch (...) {
+        mstrUSBError = platform::trappedErrorText("clsUSB CancelRead Error: ");
     }
 }
 

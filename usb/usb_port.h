@@ -38,6 +38,9 @@ public:
     std::string TakeLinkDrop() override;
     std::string LastError() const override;
     bool PollDev() override;
+    // A read under way may wait for the printer for a long time: the reader is stopped at once
+    // and the read pipe opened afresh, so that the port can be switched off or read again.
+    void CancelRead() override;
 
 private:
     bool startReader() override;
@@ -57,6 +60,8 @@ private:
     std::unique_ptr<platform::UsbBackend> backend_;
     std::unique_ptr<platform::UsbPipe> writePipe_;
     std::unique_ptr<platform::UsbPipe> readPipe_;
+    std::string devicePath_; // of the open device
+    uint64_t openings_ = 0;  // moves on whenever the pipes are let go of
 
     // Declared last: destroyed first, so that the reader has stopped before the pipes go.
     clsUSBRd ReadTH;

@@ -238,6 +238,23 @@ TEST_F(LinkWatchdogTest, ASecondArmingBeforeTheCloseOnlyMovesTheDeadline) {
     EXPECT_EQ(port.calls, (std::vector<std::string>{"CloseComm", "OpenComm COM1", "ConfigureComm"}));
 }
 
+TEST_F(LinkWatchdogTest, TheCloseWaitsForAWriteTheEngineStillHasQueued) {
+    configure({"COM1=115200, DTR, ON"});
+    ScriptedPort& port = portAt(1);
+    port.calls.clear();
+    ResetPrinter(1); // 1D FF queued, the close armed
+    after(5000);     // another port's wait keeps the engine from writing meanwhile
+    EXPECT_TRUE(port.calls.empty()) << "closed before the reset went out";
+    EXPECT_TRUE(lineIsOn(PortCfg(1)));
+
+    RunEnginePass(); // hands the port the reset
+    ASSERT_FALSE(portWork(1).WritePending);
+    after(500);
+    EXPECT_EQ(port.calls, std::vector<std::string>{"CloseComm"});
+    after(LinkWatchdog::kSerialReopenMs);
+    EXPECT_TRUE(lineIsOn(PortCfg(1)));
+}
+
 TEST_F(LinkWatchdogTest, AHeldWatchdogRunsNoStepAndCatchesUpWhenReleased) {
     configure({"COM1=115200, DTR, ON"});
     ScriptedPort& port = portAt(1);

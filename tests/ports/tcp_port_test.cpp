@@ -195,6 +195,74 @@ TEST_F(TcpClientTest, IdentityRequestReachesThePrinterExactlyAndACountedReadComp
     EXPECT_EQ(tcp.GetReadData(), "Z");
 }
 
+TEST_F(TcpClientTest, AReplyThatComesBeforeItsReadIsArmedCompletesThatRead) {
+    // A download's run keeps going from block to block (stop code 3), so the printer's next reply
+    // can be in before the next read is armed: whole, or its first part.
+    const struct {
+        const char* name;
+        std::string before; // arrives between the write and the arming
+        std::string after;
+        int32_t stopCode;
+    } cases[] = {
+        {"whole reply", "\x06", "", STOP_R_CONTINUE},
+        {"first part", "ab", "cd", STOP_R_NUM},
+    };
+    tcp.ReadCount(1);
+    tcp.BlockCount(1);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_CONTINUE));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sim.send(c.before));
+        ASSERT_TRUE(pumpUntil([&] { return tcp.DataAvailable(); }));
+        platform::dispatcher().waitFor(50, nullptr); // every byte of it is in
+
+        const std::string reply = c.before + c.after;
+        tcp.ReadCount(static_cast<int32_t>(reply.size()));
+        tcp.BlockCount(1);
+        ASSERT_TRUE(tcp.ReadComm(c.stopCode));
+        if (!c.after.empty())
+            ASSERT_TRUE(sim.send(c.after));
+        std::string taken;
+        EXPECT_TRUE(pumpUntil([&] {
+            if (tcp.ReadIsComplete())
+                return true;
+            if (tcp.BlockIsComplete())
+                taken += tcp.GetReadData();
+            return false;
+        }));
+        EXPECT_EQ(taken + tcp.GetReadData(), reply);
+    }
+}
+
+TEST_F(TcpClientTest, AfterACancelledReadTheNextReadWaitsForItsWholeCount) {
+    const std::string shortReply = "ABCDEFGHIJKLMNOPQ"; // 17 of the 20 waited for
+    tcp.ReadCount(20);
+    tcp.BlockCount(20);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    ASSERT_TRUE(sim.send(shortReply));
+    std::string taken;
+    ASSERT_TRUE(pumpUntil([&] {
+        if (tcp.BlockIsComplete())
+            taken += tcp.GetReadData();
+        return taken.size() == shortReply.size();
+    }));
+    tcp.CancelRead();
+
+    // The next command's reply: as long as the one given up, and it comes after the arming.
+    tcp.ReadCount(17);
+    tcp.BlockCount(17);
+    ASSERT_TRUE(tcp.ReadComm(STOP_R_NUM));
+    const std::string reply = "abcdefghijklmnopq";
+    ASSERT_TRUE(sim.send(reply));
+    taken.clear();
+    EXPECT_TRUE(pumpUntil([&] {
+        if (tcp.BlockIsComplete())
+            taken += tcp.GetReadData();
+        return taken == reply;
+    })) << taken;
+    EXPECT_TRUE(pumpUntil([&] { return tcp.ReadStopped(); }));
+}
+
 TEST_F(TcpClientTest, ALargeWriteArrivesWhole) {
     std::string image(1 << 20, '\0');
     for (size_t i = 0; i < image.size(); ++i)

@@ -182,6 +182,16 @@ void SimPrinter::servePty(int masterFd) {
     threads_.emplace_back([this, link = current_] { serve(link); });
 }
 
+uint16_t SimPrinter::listenTcpOnFourDigitPort() {
+    // The search starts at a place that differs between test processes running side by side.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const auto candidate = static_cast<uint16_t>(1100 + (::getpid() * 41 + attempt * 197) % 8800);
+        if (listenTcp(candidate) == candidate)
+            return candidate;
+    }
+    return 0;
+}
+
 uint16_t SimPrinter::listenTcp(uint16_t port, const std::string& listenAddress) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)

@@ -61,6 +61,8 @@ public:
     // cannot listen. `address` may name another loopback address (127.x.y.z), so that runs at
     // the same moment can each listen on the same fixed port.
     uint16_t listenTcp(uint16_t port = 0, const std::string& address = "127.0.0.1");
+    // As listenTcp() on a free port of four digits, the form a port line keeps; 0 when none.
+    uint16_t listenTcpOnFourDigitPort();
     // Connects to a server on 127.0.0.1, retrying until it is accepted or `timeoutMs` has
     // passed; true once connected. After a drop the connection is closed; see setReconnect().
     bool connectTcp(uint16_t port, int timeoutMs = 3000);

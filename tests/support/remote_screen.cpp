@@ -113,11 +113,13 @@ void RemoteScreen::click(int x, int y) {
 }
 
 void RemoteScreen::type(const std::string& text) {
-    for (const char c : text) {
-        const uint32_t keysym = static_cast<uint8_t>(c);
-        send(u8(kKeyEvent) + u8(1) + u16(0) + u32(keysym));
-        send(u8(kKeyEvent) + u8(0) + u16(0) + u32(keysym));
-    }
+    for (const char c : text)
+        press(static_cast<uint8_t>(c));
+}
+
+void RemoteScreen::press(uint32_t keysym) {
+    send(u8(kKeyEvent) + u8(1) + u16(0) + u32(keysym));
+    send(u8(kKeyEvent) + u8(0) + u16(0) + u32(keysym));
 }
 
 std::vector<uint32_t> RemoteScreen::capture(int ms) {

@@ -25,6 +25,10 @@ public:
     void click(int x, int y);
     // Printable characters, one key press each.
     void type(const std::string& text);
+    // One key press of the key `keysym` names (kDownKey, ...).
+    void press(uint32_t keysym);
+
+    static constexpr uint32_t kDownKey = 0xff54;
 
     // The whole screen as 0xRRGGBB pixels, row by row; empty when it did not come within `ms`.
     std::vector<uint32_t> capture(int ms);

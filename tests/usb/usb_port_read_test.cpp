@@ -98,12 +98,14 @@ TEST_F(UsbPortTest, CycleKeepsUncollectedDataAndEndsWhenTheCountIsCollected) {
     ASSERT_TRUE(waitUntil([&] { return port->BlockIsComplete(); }));
     EXPECT_FALSE(port->ReadIsComplete());
 
-    // Arming again with data short of the count keeps the data.
+    // Arming again with data short of the count keeps the data, and still reports it.
     EXPECT_TRUE(port->ReadComm(STOP_R_NUM));
-    EXPECT_FALSE(port->DataAvailable());
+    EXPECT_TRUE(port->DataAvailable());
+    EXPECT_EQ(port->GetReadData(), "ab");
+    EXPECT_EQ(port->ReadCount(), 4);
     usb.queueRead({"c"});
     ASSERT_TRUE(waitUntil([&] { return port->BlockIsComplete(); }));
-    EXPECT_EQ(port->GetReadData(), "abc");
+    EXPECT_EQ(port->GetReadData(), "c");
     EXPECT_EQ(port->ReadCount(), 4);
 
     usb.queueRead({std::string("\0", 1)});
@@ -136,6 +138,33 @@ TEST_F(UsbPortTest, RearmedReaderCountsTheNextBlockAsTheFirstOfTheNewCount) {
     ASSERT_TRUE(waitUntil([&] { return port->ReadIsComplete(); }));
     EXPECT_TRUE(waitUntil([&] { return port->ReadStopped(); }));
     EXPECT_EQ(port->GetReadData(), "efghij");
+}
+
+TEST_F(UsbPortTest, CancelEndsAReadThatWaitsForMoreAndThePortReadsAgain) {
+    for (const char* key : {"USB, P", "USB, N"}) {
+        SCOPED_TRACE(key);
+        testsupport::FakeUsb devices;
+        devices.addInterface(devicePath("vid_1f7e&pid_0001"));
+        UsbSettings settings = UsbSettings::printerUtility();
+        settings.backendFactory = devices.factory();
+        clsUSB port(settings);
+        ASSERT_TRUE(port.OpenComm(key)) << port.LastError();
+        port.ReadCount(20);
+        port.BlockCount(20);
+        ASSERT_TRUE(port.ReadComm(STOP_R_NUM));
+        devices.queueRead({"ABCDEFGHIJKLMNOPQ"}); // 17 of the 20
+        ASSERT_TRUE(waitUntil([&] { return port.BlockIsComplete(); }));
+        EXPECT_EQ(port.GetReadData(), "ABCDEFGHIJKLMNOPQ");
+        ASSERT_FALSE(port.ReadStopped());
+
+        port.CancelRead();
+        EXPECT_TRUE(port.ReadStopped()) << "the port is free at once";
+        EXPECT_EQ(port.LastError(), "");
+
+        devices.queueRead({"xyz"});
+        EXPECT_EQ(readCycle(port, 3, 3, STOP_R_NUM), "xyz");
+        EXPECT_TRUE(port.CloseComm()) << port.LastError();
+    }
 }
 
 TEST_F(UsbPortTest, StopCodeOneEndsAfterOneBlock) {

@@ -1,0 +1,209 @@
+// pelcor's TCP and USB printer-class ports, whose replies come through reader threads, against
+// the simulated printer: flashes that yield between a block and the arming of its reply, six of
+// them at once on every kind of link, and a pending read that Cancel gives up.
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "tests/sim/sim_printer.h"
+#include "tests/support/loopback.h"
+#include "tests/support/program_process.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/remote_screen.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/within.h"
+
+namespace {
+
+using testsupport::within;
+
+constexpr int kWaitMs = 20000;
+
+const std::string kReset("\x1D\xFF", 2);
+
+// Every port's script yields to the window system after each engine pass, so reader events
+// come in between a block's write and the arming of its reply.
+const char* const kFlashScript = "[UTI\r\nSETU EVNT 1\r\n[FLA\r\nfw.bin\r\n";
+
+// A flash image of `sectors` 64 KiB sectors whose bytes differ from block to block.
+std::string flashImage(int sectors) {
+    std::string image(static_cast<size_t>(sectors) * 65536, '\0');
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    return image;
+}
+
+// Whether the printer holds `image`, every block where its header said, and got the reset last.
+::testing::AssertionResult flashedWith(const sim::SimPrinter& printer, const std::string& image) {
+    const sim::DownloadLog log = printer.downloads();
+    const size_t sectors = image.size() / 65536;
+    if (log.flash.size() != sectors)
+        return ::testing::AssertionFailure() << log.flash.size() << " sectors flashed";
+    for (size_t sector = 0; sector < sectors; ++sector) {
+        if (log.flash.at(static_cast<int>(sector)) != image.substr(sector * 65536, 65536))
+            return ::testing::AssertionFailure() << "sector " << sector << " differs";
+    }
+    if (log.badBlocks != 0 || log.blocks.size() != sectors * 256)
+        return ::testing::AssertionFailure() << log.blocks.size() << " blocks, " << log.badBlocks << " misplaced";
+    if (!printer.received().ends_with(kReset))
+        return ::testing::AssertionFailure() << "no reset at the end";
+    return ::testing::AssertionSuccess();
+}
+
+// Whether process `pid` holds the device node `path` open.
+bool holdsOpen(pid_t pid, const std::string& path) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(entry.path(), linkError) == path)
+            return true;
+    }
+    return false;
+}
+
+TEST(ThreadedPortProgram, AOneMebibyteTcpFlashThatYieldsAfterEveryPassCompletes) {
+    testsupport::TempFolder home;
+    sim::SimPrinter printer;
+    printer.enableDownloads();
+    const uint16_t port = printer.listenTcpOnFourDigitPort();
+    ASSERT_NE(port, 0);
+    home.write("Startup.ini", "[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
+    const std::string image = flashImage(16);
+    home.write("fw.bin", image);
+    home.write("flash.txt", kFlashScript);
+
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", home.path(), {"flash.txt"});
+    ASSERT_TRUE(pelcor.started());
+    EXPECT_EQ(pelcor.exitWithin(60000), 0) << pelcor.errorOutput();
+    EXPECT_TRUE(flashedWith(printer, image));
+}
+
+// Where the console's controls are on pelcor's screen (900 x 600, the console filling it).
+struct Spot {
+    int x;
+    int y;
+};
+constexpr Spot kFirstFile{360, 78};    // the first file of the script view's file list
+constexpr Spot kCommand{280, 84};      // the command view's command box
+constexpr Spot kResponseCount{460, 84}; // and its response count
+constexpr Spot kSend{595, 222};
+constexpr Spot kCancel{710, 222};
+constexpr Spot kFirstPortLine{700, 79}; // the port list's first line
+
+// A 2 x 2 bitmap, 24 bits a pixel, for the printer panel's button.
+const std::string kButtonPicture = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0"
+                                               "\x01\0\x18\0\0\0\0\0\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0"
+                                               "\0\0\0\0\0\0\0\0\x80\x80\0\x80\x80\0\0\0\x80\x80\0\x80\x80"
+                                               "\0\0\0", 70);
+
+// The real pelcor on a screen of its own that the test works as a user does.
+class PelcorAtTheConsole : public ::testing::Test {
+protected:
+    void start() {
+        const uint16_t port = testsupport::freeLoopbackPort();
+        pelcor = std::make_unique<testsupport::ProgramProcess>(
+            PELCOR_PATH, "PELCOR_HOME", home.path(), std::vector<std::string>{},
+            std::vector<std::string>{"QT_QPA_PLATFORM=vnc:size=900x600:port=" + std::to_string(port)});
+        ASSERT_TRUE(pelcor->started());
+        screen = std::make_unique<testsupport::RemoteScreen>(port, kWaitMs);
+        ASSERT_TRUE(screen->connected()) << pelcor->errorOutput();
+        // The console is up once its screen shows something.
+        ASSERT_TRUE(within(kWaitMs, [&] {
+            const std::vector<uint32_t> shot = screen->capture(kWaitMs);
+            return !shot.empty() && shot[static_cast<size_t>(kSend.y) * 900 + kSend.x] != 0;
+        })) << pelcor->errorOutput();
+    }
+
+    void click(Spot spot) { screen->click(spot.x, spot.y); }
+
+
+
+    testsupport::TempFolder home;
+    std::unique_ptr<testsupport::ProgramProcess> pelcor;
+    std::unique_ptr<testsupport::RemoteScreen> screen;
+};
+
+TEST_F(PelcorAtTheConsole, SixFlashesAtOnceOnEveryKindOfLinkAllComplete) {
+    // COM1, COM2, LPT1, LPT2 and the USB printer-class node on ptys, and a TCP printer; the
+    // printer panel's one entry lists the program folder's scripts.
+    constexpr int kPtyPorts = 5;
+    std::array<testsupport::PtyPair, kPtyPorts> ptys;
+    std::array<sim::SimPrinter, kPtyPorts + 1> printers;
+    for (int i = 0; i < kPtyPorts; ++i) {
+        printers[i].enableDownloads();
+        printers[i].servePty(ptys[i].masterFd());
+    }
+    sim::SimPrinter& tcpPrinter = printers[kPtyPorts];
+    tcpPrinter.enableDownloads();
+    const uint16_t tcpPort = tcpPrinter.listenTcpOnFourDigitPort();
+    ASSERT_NE(tcpPort, 0);
+    home.write("devices.ini", "[Devices]\r\nCOM1=" + ptys[0].slavePath() + "\r\nCOM2=" + ptys[1].slavePath() +
+                                  "\r\nLPT1=" + ptys[2].slavePath() + "\r\nLPT2=" + ptys[3].slavePath() +
+                                  "\r\nUSBLP=" + ptys[4].slavePath() + "\r\n");
+    home.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\nCOM2=115200, DTR, ON\r\n"
+                              "LPT1=ON\r\nLPT2=ON\r\nUSB=PRINTER CLASS, ON\r\nTCP=127.0.0.1, " +
+                                  std::to_string(tcpPort) + ", ON\r\n");
+    home.write("SUPrinters.ini", "[Printers]\r\nNumButtons=1,M420\r\nM420=1,Scripts\r\n"
+                                 "Scripts=Scripts,Script Selection,.,TXT,button.bmp\r\n");
+    home.write("button.bmp", kButtonPicture);
+    const std::string image = flashImage(1);
+    home.write("fw.bin", image);
+    home.write("flash.txt", kFlashScript);
+
+    start();
+    click(kFirstFile);
+    for (int row = 0; row < kPtyPorts + 1; ++row) {
+        // The list shows five lines at a time: the keys reach the sixth as well.
+        click(kFirstPortLine);
+        for (int down = 0; down < row; ++down)
+            screen->press(testsupport::RemoteScreen::kDownKey);
+        click(kSend);
+    }
+    for (size_t i = 0; i < printers.size(); ++i) {
+        EXPECT_TRUE(within(30000, [&] { return printers[i].received().ends_with(kReset); }))
+            << "port " << i + 1 << " never reset " << pelcor->errorOutput();
+
+        EXPECT_TRUE(flashedWith(printers[i], image)) << "port " << i + 1;
+    }
+}
+
+TEST_F(PelcorAtTheConsole, AUsbPrinterClassPortWhoseReadWaitsForMoreIsSwitchedOffAfterCancel) {
+    // The printer answers 17 of the 20 bytes the command waits for.
+    testsupport::PtyPair pty;
+    sim::SimPrinter printer;
+    const std::string request("\x1D\x49\x40\x27", 4);
+    printer.addRule(request, "ABCDEFGHIJKLMNOPQ");
+    printer.servePty(pty.masterFd());
+    home.write("devices.ini", "[Devices]\r\nUSBLP=" + pty.slavePath() + "\r\n");
+    home.write("Startup.ini", "[Communication]\r\nUSB=PRINTER CLASS, ON\r\n");
+
+    start();
+    ASSERT_TRUE(within(kWaitMs, [&] { return holdsOpen(pelcor->pid(), pty.slavePath()); }));
+    click(kCommand);
+    screen->type("1D 49 40 27");
+    click(kResponseCount);
+    screen->type("20");
+    click(kSend);
+    ASSERT_TRUE(printer.waitForReceived(request.size(), kWaitMs)) << pelcor->errorOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the reply is in; 3 bytes to go
+
+    click(kCancel);
+    click(kFirstPortLine); // a double click switches the port off
+    click(kFirstPortLine);
+    EXPECT_TRUE(within(3000, [&] { return !holdsOpen(pelcor->pid(), pty.slavePath()); }))
+        << "the port still holds its device";
+
+}
+
+} // namespace
