@@ -34,7 +34,8 @@ using RelativeDownloadToolFolder = dlprogram::DownloadToolHome;
 TEST_F(RelativeDownloadToolFolder, TheDownloadToolsFindTheirFilesAndRecordTheRunThere) {
     home.write("job.txt", "[HEX] 1B 40\r\n");
     // tarvik writes to the printer-class node; kelvor writes through the native driver only, which
-    // finds no printer here, so its run fails on the line that writes: the file was found and read.
+    // finds no printer here, so its run ends on the line that writes as a missing port: the file
+    // was found and read.
     struct Case {
         const char* program;
         const char* variable;
@@ -42,7 +43,7 @@ TEST_F(RelativeDownloadToolFolder, TheDownloadToolsFindTheirFilesAndRecordTheRun
         const char* record;
     };
     for (const Case& c : {Case{TARVIK_PATH, "TARVIK_HOME", 0, "Status:              Download OK\r\n"},
-                          Case{KELVOR_PATH, "KELVOR_HOME", 1, "Script Line:         1\r\n"}}) {
+                          Case{KELVOR_PATH, "KELVOR_HOME", 3, "Script Line:         1\r\n"}}) {
         std::filesystem::remove(home.file("DLStatus.txt"));
         ASSERT_EQ(runFromAbove(c.program, c.variable), c.status) << c.variable << ": " << errors;
         EXPECT_NE(records().find("File:                job.txt\r\n"), std::string::npos) << c.variable << records();
