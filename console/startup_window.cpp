@@ -86,8 +86,8 @@ void frmStartup::tmrStateMachine_Timer() {
     setScriptWindows(main_.get());
     engineProcedures().UnloadMainForm = [this] { main_->Form_Unload(); };
     main_->show();
-    if (!StartupErrText.empty())
-        DisplayLine(StartupErrText);
+    for (const std::string& refusal : StartupRefusals)
+        DisplayLine(refusal);
     if (!ok)
         DisplayLine(PortErrText);
     tmrMain.start();
