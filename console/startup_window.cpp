@@ -161,3 +161,5 @@ void frmStartup::GetSetIndex(bool bSec, int16_t& giSecChannel) {
 }
 
 void frmStartup::InitializeTimeout(int16_t port, int32_t ms) { watchdog_.InitializeTimeout(port, ms); }
+
+bool frmStartup::LinkRecoveryUnderWay(int16_t port) const { return watchdog_.RecoveryUnderWay(port); }

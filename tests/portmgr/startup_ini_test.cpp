@@ -126,8 +126,9 @@ TEST_F(StartupIniTest, ATcpOrServerLineWhosePortIsNoPortNumberIsLeftOutAndSaysWh
         writeStartupIni("[Communication]\n" + c.communication + "\n");
         EXPECT_EQ(readTable(), c.lines);
         EXPECT_EQ(StartupRefusals, c.refusals);
-        if (!c.refusals.empty() && c.communication.rfind("TCP", 0) == 0)
+        if (!c.refusals.empty() && c.communication.rfind("TCP", 0) == 0) {
             EXPECT_EQ(TcpAddr, ""); // a refused client line sets no address
+        }
     }
     // A later read that takes every line leaves no refusal behind.
     writeStartupIni("[Communication]\nLPT1=ON\n");
