@@ -86,8 +86,8 @@ void frmStartup::tmrStateMachine_Timer() {
     setScriptWindows(main_.get());
     engineProcedures().UnloadMainForm = [this] { main_->Form_Unload(); };
     main_->show();
-    if (!StartupErrText.empty())
-        DisplayLine(StartupErrText);
+    for (const std::string& refusal : StartupRefusals)
+        DisplayLine(refusal);
     if (!ok)
         DisplayLine(PortErrText);
     tmrMain.start();
@@ -161,3 +161,5 @@ void frmStartup::GetSetIndex(bool bSec, int16_t& giSecChannel) {
 }
 
 void frmStartup::InitializeTimeout(int16_t port, int32_t ms) { watchdog_.InitializeTimeout(port, ms); }
+
+bool frmStartup::LinkRecoveryUnderWay(int16_t port) const { return watchdog_.RecoveryUnderWay(port); }

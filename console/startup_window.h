@@ -39,6 +39,7 @@ public:
     void UpdatePortDisp() override;
     void GetSetIndex(bool bSec, int16_t& giSecChannel) override;
     void InitializeTimeout(int16_t port, int32_t ms) override;
+    bool LinkRecoveryUnderWay(int16_t port) const override;
 
     // The link watchdog of every port.
     LinkWatchdog& linkWatchdog() { return watchdog_; }

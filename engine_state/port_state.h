@@ -47,6 +47,7 @@ struct ScriptRecord {
     bool ScriptOpen = false;  // the script file is open
     bool CancelMark = false;  // set by the console's Cancel
     bool TimedOutMark = false; // set when a receive time-out ended a read
+    int32_t TimedOutLine = 0;  // the script's line whose wait a receive time-out ended first; 0: none
     int64_t DelayDeadline = 0;  // when the running delay ends
     std::string RecvText;       // received text of the current response, in display form
     bool CaptureOn = false;     // received data goes to the capture file

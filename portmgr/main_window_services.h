@@ -17,6 +17,10 @@ public:
 
     // frmStartup: arms the link watchdog of `port` (1..6) to fire `ms` milliseconds from now.
     virtual void InitializeTimeout(int16_t port, int32_t ms) = 0;
+
+    // frmStartup: whether the link watchdog of `port` is armed or between its close and its
+    // reopen. Windows without a watchdog recover no link.
+    virtual bool LinkRecoveryUnderWay(int16_t /*port*/) const { return false; }
 };
 
 // The installed windows; nullptr before they are up.

@@ -21,7 +21,7 @@ bool AutoMode = false;
 std::string AutoModeText;
 int16_t LoaderRam = 0;
 std::string SaveErrText;
-std::string StartupErrText;
+std::vector<std::string> StartupRefusals;
 
 void resetStartupSettings() {
     FormType.clear();
@@ -30,7 +30,7 @@ void resetStartupSettings() {
     AutoModeText.clear();
     LoaderRam = 0;
     SaveErrText.clear();
-    StartupErrText.clear();
+    StartupRefusals.clear();
 }
 
 namespace {
@@ -67,7 +67,7 @@ bool StartupCom() {
             setting.Baud.clear();
         std::string tcpAddr;
         std::string tcpPort = TcpPort;
-        std::string refusal;
+        std::vector<std::string> refusals;
 
         for (int n = 1; n <= kComNumbers; ++n) {
             const std::string name = "COM" + std::to_string(n);
@@ -107,7 +107,7 @@ bool StartupCom() {
                 tcpPort = port;
                 lines.push_back("TCP, " + tcpAddr + ", " + tcpPort + ", " + state);
             } else {
-                refusal = "Startup.ini TCP line left out. " + tcpPortRefusal(port);
+                refusals.push_back("Startup.ini TCP line left out. " + tcpPortRefusal(port));
             }
         }
         // Read with the plain rule: a value of the default's length ("NONE") is no server line.
@@ -117,13 +117,13 @@ bool StartupCom() {
             if (tcpPortNumber(port))
                 lines.push_back(server);
             else
-                refusal = "Startup.ini SECONDARY line left out. " + tcpPortRefusal(port);
+                refusals.push_back("Startup.ini SECONDARY line left out. " + tcpPortRefusal(port));
         }
 
         ComSettings = comSettings;
         TcpAddr = tcpAddr;
         TcpPort = tcpPort;
-        StartupErrText = refusal;
+        StartupRefusals = std::move(refusals);
         NumPorts = static_cast<int16_t>(lines.size());
         PortCfg.assign(std::move(lines));
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Startup.ini in the program folder: the port table in [Communication] and a few start-up
 // options in [OTHER].
@@ -25,10 +26,10 @@ extern int16_t LoaderRam;        // LOADERRAM; 250
 // "" after a good save, else why the save failed.
 extern std::string SaveErrText;
 
-// "" when the last read of [Communication] took every port line, else why it refused one (a
-// TCP or server line whose port is not a number from 1 to 65535). The start-up shows it once
-// the console is up.
-extern std::string StartupErrText;
+// Why the last read of [Communication] refused port lines (a TCP or server line whose port is
+// not a number from 1 to 65535), one text per refused line in table order; empty when it took
+// every line. The start-up shows each once the console is up.
+extern std::vector<std::string> StartupRefusals;
 
 // Puts the options and both texts above back to their program-start values.
 void resetStartupSettings();
@@ -39,7 +40,7 @@ bool Startup();
 
 // Builds PortCfg, NumPorts, ComSettings, TcpAddr and TcpPort from [Communication], in the fixed
 // order COM1..COM9, LPT1..LPT3, USB, TCP, SECONDARY whatever the order in the file. Bad fields
-// take their defaults; a TCP or server line with a bad port is left out (StartupErrText says
+// take their defaults; a TCP or server line with a bad port is left out (StartupRefusals says
 // why). True when every key was read.
 bool StartupCom();
 

@@ -43,9 +43,11 @@ private:
 
 int64_t now() { return platform::clock().nowMs(); }
 
-// A read ended by its receive time-out; the mark stays for whoever judges what came.
+// A read ended by its receive time-out; the marks stay for whoever judges what came.
 void showTimeOut(ScriptRecord& record) {
     record.TimedOutMark = true;
+    if (record.TimedOutLine == 0)
+        record.TimedOutLine = record.LineNumber;
     DisplayLine("Time out");
 }
 
@@ -118,9 +120,9 @@ void startReplyClock(PortVisit& visit) {
 
 enum class TimeOutKind { ScriptGoesOn, RunStops };
 
-// Ends the port's read on a time-out. A receive time-out the script set up (TIME INIT) lets the
-// script go on; the auto-mode guard on a wait nobody can cancel stops the port, so that the run
-// ends and fails.
+// Ends the port's read on a time-out. A receive time-out the script set up (TIME TOUT) lets the
+// script go on, and the run fails at its end; the auto-mode guard on a wait nobody can cancel
+// stops the port, so that the run ends there and fails.
 void timeOutRead(PortVisit& visit, TimeOutKind kind = TimeOutKind::ScriptGoesOn) {
     visit.resetReadCounts();
     visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
@@ -254,6 +256,8 @@ void armStep(PortVisit& visit) {
             work.PortStopFlag = true;
         }
     }
+    // The receive time-out guards this wait: it runs from now, whatever an earlier wait left.
+    visit.record.RecvDeadline = now() + visit.record.RecvTimeoutMs;
     startReplyClock(visit);
     work.ReadArmPending = false;
 }
@@ -348,6 +352,10 @@ bool idleStep(PortVisit& visit) {
         const int second = work.SecondPortIndex;
         if (isPortNumber(second) && PortWork[static_cast<size_t>(second)].ReadActive)
             return false; // the script waits for its second port's read
+        // After a reset or a download the printer restarts: the script goes on once the link
+        // watchdog has opened the port again. A stopped script ends at once.
+        if (!work.PortStopFlag && LinkRecoveryUnderWay(port))
+            return false;
         const auto& runScript = engineProcedures().RunScript;
         if (!runScript) {
             work.ScriptActive = false;
@@ -418,11 +426,16 @@ bool stepPort(PortVisit& visit) {
 }
 
 // A link that dropped while its port was idle: shown at once, and the watchdog opens it again.
+// A drop while the watchdog already recovers the link (the printer restarts after a reset or a
+// download) is what was expected: it is shown, and the work on the port goes on.
 bool linkDropTail(PortVisit& visit) {
     const std::string drop = TakeLinkDrop(visit.port);
     if (drop.empty())
         return false;
-    reconnectAfterFailure(visit, drop);
+    if (LinkRecoveryUnderWay(visit.port))
+        DisplayLine(drop);
+    else
+        reconnectAfterFailure(visit, drop);
     return true;
 }
 

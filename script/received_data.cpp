@@ -45,10 +45,11 @@ void ProcessRCVData(int port, const std::string& data) {
             record.FirstDataTick = now;
             record.FirstDataPending = false;
         }
-        if (record.TimedRecvOn) {
+        // A reply that is still coming in keeps its wait alive: the receive time-out runs
+        // from the last block.
+        record.RecvDeadline = now + record.RecvTimeoutMs;
+        if (record.TimedRecvOn)
             record.LastDataTick = now;
-            record.RecvDeadline = now + record.RecvTimeoutMs;
-        }
         if (record.CaptureOn) {
             record.CaptureText += data;
             std::string out = record.CaptureText;

@@ -109,7 +109,12 @@ bool SetResponseCheck(int port, const std::string& line) {
         }
         WaitOutputBytes = ParamResult;
         ExpectedCount = static_cast<int32_t>(ExpectedResponse[at].size() / 3 + 1);
-        portRecord(port).RecvText.clear();
+        // The status reply is the response now being received: its counts replace those of the
+        // last wait, which a receive time-out would otherwise still judge.
+        ScriptRecord& record = portRecord(port);
+        record.RecvText.clear();
+        record.RecvCount = 0;
+        record.ExpectCount = ExpectedCount;
         return true;
     } catch (...) {
         stopPort(port);

@@ -93,6 +93,7 @@ private:
             // would swallow the new script's lines.
             record_.SkipMode = false;
             record_.SkippedWhiles = 0;
+            record_.TimedOutLine = 0;
         }
         return true;
     }
@@ -126,6 +127,11 @@ private:
                                 : "script " + record_.ScriptFile + " stopped on line " + std::to_string(line) +
                                       ": " + LastConsoleLine();
             DisplayLine("Error or operator initiated cancel on line " + displayNumber(line));
+        } else if (record_.TimedOutLine != 0) {
+            // The script went on past a wait that timed out: it ran, but did not succeed.
+            exit = RunExit::Failed;
+            reason = "script " + record_.ScriptFile + " timed out on line " +
+                     std::to_string(record_.TimedOutLine) + ": Time out";
         }
         record_.ScriptOpen = false;
         work_.ScriptActive = false;

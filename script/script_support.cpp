@@ -113,6 +113,13 @@ void StartTimeout(int port, int32_t milliseconds) {
         windows->InitializeTimeout(static_cast<int16_t>(port), milliseconds);
 }
 
+bool LinkRecoveryUnderWay(int port) {
+    if (!isPortNumber(port))
+        return false;
+    const MainWindowServices* windows = mainWindowServices();
+    return windows && windows->LinkRecoveryUnderWay(static_cast<int16_t>(port));
+}
+
 void ResetPrinter(int port) {
     if (!isPortNumber(port))
         return;

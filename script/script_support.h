@@ -23,6 +23,9 @@ bool SetDelay(int port, const std::string& valueText);
 // again.
 void StartTimeout(int port, int32_t milliseconds);
 
+// Whether the port's link watchdog is armed or is between closing and opening the link again.
+bool LinkRecoveryUnderWay(int port);
+
 // Abandons the port's read, queues the reset command 1D FF and arms the link watchdog for 800 ms,
 // since the printer drops its link when it restarts.
 void ResetPrinter(int port);

@@ -117,7 +117,8 @@ void TimeCommand(int port, const std::string& sub, const std::string& line) {
     if (sub == "INIT") {
         const int64_t t = now();
         record.TimerStart = t;
-        record.FirstDataTick = record.LastDataTick = record.RecvDeadline = t;
+        record.FirstDataTick = record.LastDataTick = t;
+        record.RecvDeadline = t + record.RecvTimeoutMs;
         record.TimedRecvOn = true;
     } else if (sub == "STOP") {
         record.RecvDeadline = now();

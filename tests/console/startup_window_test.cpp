@@ -219,13 +219,16 @@ TEST_F(StartupTest, APortThatFailsToOpenIsOffAndTheReasonIsShown) {
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST_F(StartupTest, ATcpLineWhosePortIsNoPortNumberIsLeftOutAndTheConsoleSaysWhy) {
-    writeStartupIni("[Communication]\r\nLPT1=OFF\r\nTCP=127.0.0.1, 70000, ON\r\n");
+TEST_F(StartupTest, EveryTcpOrServerLineWhosePortIsNoPortNumberIsLeftOutAndTheConsoleSaysWhy) {
+    writeStartupIni("[Communication]\r\nLPT1=OFF\r\nTCP=127.0.0.1, 70000, ON\r\n"
+                    "SECONDARY=SERVER, 127.0.0.5, 0, ON\r\n");
     start();
     frmMain& window = console();
     EXPECT_EQ(portLines(), QStringList{QStringLiteral("LPT1, OFF")});
     EXPECT_EQ(statusText().remove(QLatin1Char('|')),
               QStringLiteral("Startup.ini TCP line left out. Invalid TCP port \"70000\": use a "
+                             "number from 1 to 65535"
+                             "Startup.ini SECONDARY line left out. Invalid TCP port \"0\": use a "
                              "number from 1 to 65535"));
     window.btnExit->click();
 }

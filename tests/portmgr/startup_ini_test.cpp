@@ -99,34 +99,41 @@ TEST_F(StartupIniTest, PortLinesFallBackToTheirDefaults) {
 }
 
 TEST_F(StartupIniTest, ATcpOrServerLineWhosePortIsNoPortNumberIsLeftOutAndSaysWhy) {
+    const std::string tcpRefused = "Startup.ini TCP line left out. Invalid TCP port ";
+    const std::string serverRefused = "Startup.ini SECONDARY line left out. Invalid TCP port ";
+    const std::string range = ": use a number from 1 to 65535";
     struct Case {
         std::string communication;
         std::vector<std::string> lines;
-        std::string refusal;
+        std::vector<std::string> refusals;
     };
     const Case cases[] = {
-        {"TCP=127.0.0.1, 515, ON", {"TCP, 127.0.0.1, 515, ON"}, ""},
-        {"TCP=127.0.0.1, 10001, ON", {"TCP, 127.0.0.1, 10001, ON"}, ""},
-        {"TCP=127.0.0.1, 65535", {"TCP, 127.0.0.1, 65535, OFF"}, ""},
-        {"TCP=127.0.0.1, 0, ON\nLPT1=ON", {"LPT1, ON"},
-         "Startup.ini TCP line left out. Invalid TCP port \"0\": use a number from 1 to 65535"},
-        {"TCP=127.0.0.1, 70000, ON", {},
-         "Startup.ini TCP line left out. Invalid TCP port \"70000\": use a number from 1 to 65535"},
-        {"TCP=127.0.0.1, 91x, ON", {},
-         "Startup.ini TCP line left out. Invalid TCP port \"91x\": use a number from 1 to 65535"},
-        {"SECONDARY=SERVER, 127.0.0.5, 70000, ON", {},
-         "Startup.ini SECONDARY line left out. Invalid TCP port \"70000\": use a number from 1 "
-         "to 65535"},
+        {"TCP=127.0.0.1, 515, ON", {"TCP, 127.0.0.1, 515, ON"}, {}},
+        {"TCP=127.0.0.1, 10001, ON", {"TCP, 127.0.0.1, 10001, ON"}, {}},
+        {"TCP=127.0.0.1, 65535", {"TCP, 127.0.0.1, 65535, OFF"}, {}},
+        {"TCP=127.0.0.1, 0, ON\nLPT1=ON", {"LPT1, ON"}, {tcpRefused + "\"0\"" + range}},
+        {"TCP=127.0.0.1, 70000, ON", {}, {tcpRefused + "\"70000\"" + range}},
+        {"TCP=127.0.0.1, 91x, ON", {}, {tcpRefused + "\"91x\"" + range}},
+        {"SECONDARY=SERVER, 127.0.0.5, 70000, ON", {}, {serverRefused + "\"70000\"" + range}},
+        // Every refused line is named, in table order.
+        {"SECONDARY=SERVER, 127.0.0.5, 0, ON\nTCP=127.0.0.1, 99999, ON\nCOM1=9600, DTR, ON",
+         {"COM1, 9600, DTR, ON"},
+         {tcpRefused + "\"99999\"" + range, serverRefused + "\"0\"" + range}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.communication);
         TcpAddr = "before";
         writeStartupIni("[Communication]\n" + c.communication + "\n");
         EXPECT_EQ(readTable(), c.lines);
-        EXPECT_EQ(StartupErrText, c.refusal);
-        if (!c.refusal.empty() && c.communication.rfind("TCP", 0) == 0)
+        EXPECT_EQ(StartupRefusals, c.refusals);
+        if (!c.refusals.empty() && c.communication.rfind("TCP", 0) == 0) {
             EXPECT_EQ(TcpAddr, ""); // a refused client line sets no address
+        }
     }
+    // A later read that takes every line leaves no refusal behind.
+    writeStartupIni("[Communication]\nLPT1=ON\n");
+    readTable();
+    EXPECT_TRUE(StartupRefusals.empty());
 }
 
 TEST_F(StartupIniTest, TcpAddressAndPortAreKeptBesideTheLine) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/sim/hex_bytes.h"
+#include "tests/sim/model_printer.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
@@ -153,6 +154,84 @@ TEST_P(PelcorUnattended, AFailedRunEndsNonZeroWithItsReason) {
         // The script stopped at the failure: its last line never went out.
         EXPECT_EQ(printer.received().substr(before), "\x10\x04\x01") << c.script;
         EXPECT_LE(msFromLastReadToEnd(), kScriptTimeOutMs + kEndMarginMs) << c.script;
+    }
+}
+
+TEST_P(PelcorUnattended, AFetchWithAReceiveTimeOutTakesAMemoryThatComesInPieces) {
+    // 300 bytes, then the other 222 half a second later: well within the 5 s time-out,
+    // which runs from the start of the wait and from each piece that comes.
+    sim::addModelRules(printer, "M420");
+    printer.setReplyPieces(300, 500);
+    home.write("fetch.txt", "[UTI\r\nTIME TOUT 50\r\nSETU RHEX\r\nSETU FILO nvTemp.dat\r\n"
+                            "[WAI\r\nRCVT (522) 1B 4E 56\r\n[UTI\r\nSETU FILC\r\n");
+    EXPECT_EQ(run("fetch.txt"), 0) << errors;
+    EXPECT_EQ(testsupport::TempFolder::read(home.file("nvTemp.dat")), sim::configurationImage("M420"));
+    EXPECT_EQ(printer.received(), sim::kConfigurationRequest);
+}
+
+TEST_P(PelcorUnattended, AReplyWaitIsTimedFromItsOwnStart) {
+    // TIME TOUT 20: each wait may take two seconds. A status reply and a one-byte reply that
+    // come 0.4 s late are taken, and the run succeeds. Later than the time-out, the status check
+    // fails on the reply that did not come and stops the script; the one-byte wait shows
+    // "Time out", the script goes on, and the run fails.
+    const std::string request("\x10\x04\x01", 3);
+    const std::string rest("\x1B\x40");
+    const char* const status = "[EXP\r\n16\r\n[STA\r\nON 10 04 01\r\n";
+    const char* const oneByte = "[WAI\r\nRCVC 10 04 01\r\n";
+    const struct {
+        const char* wait;
+        int replyAfterMs;
+        int exitStatus;
+        const char* reason;
+        bool goesOn;
+    } cases[] = {
+        {status, 400, 0, "", true},
+        {oneByte, 400, 0, "", true},
+        {status, 4000, 1, "stopped on line 7: Status Error", false},
+        {oneByte, 4000, 1, "timed out on line 5: Time out", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.wait) + " answered after " + std::to_string(c.replyAfterMs) + " ms");
+        const size_t before = printer.received().size();
+        home.write("job.txt", std::string("[UTI\r\nSETU RHEX\r\nTIME TOUT 20\r\n") + c.wait +
+                                  "[HEX\r\n1B 40\r\n");
+        // The reply goes out only while the run lasts, so that none is left for the next run.
+        std::atomic<bool> ended = false;
+        std::thread answer([&] {
+            while (!ended && !printer.waitForReceived(before + request.size(), 50)) {
+            }
+            const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.replyAfterMs);
+            while (!ended && std::chrono::steady_clock::now() < due)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!ended)
+                printer.send("\x16");
+        });
+        const std::optional<int> exitStatus = run("job.txt");
+        ended = true;
+        answer.join();
+        EXPECT_EQ(exitStatus, c.exitStatus) << errors;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+        const std::string sent = c.goesOn ? request + rest : request;
+        EXPECT_TRUE(printer.waitForReceived(before + sent.size(), 2000));
+        EXPECT_EQ(printer.received().substr(before), sent);
+    }
+}
+
+TEST_P(PelcorUnattended, AResetInTheMiddleOfAScriptGoesOnOnceThePrinterIsBack) {
+    // The printer restarts on 1D FF, and over TCP drops the link: the script waits until the
+    // link watchdog has opened the port again, then sends its next line.
+    home.write("job.txt", "[HEX\r\n1B 40\r\n[RES\r\n[HEX\r\n1B 41\r\n");
+    ASSERT_EQ(run("job.txt"), 0) << errors;
+    const std::string expected = "\x1B\x40" + kReset + "\x1B\x41";
+    EXPECT_TRUE(printer.waitForReceived(expected.size(), 2000));
+    EXPECT_EQ(printer.received(), expected);
+    const std::vector<sim::WriteRecord> writes = printer.writes();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back().bytes, "\x1B\x41");
+    // The watchdog closes the port 800 ms after the reset, and opens it seconds later.
+    EXPECT_GE(writes.back().atMs - writes.front().atMs, 800);
+    if (GetParam() == Link::Tcp) {
+        EXPECT_EQ(printer.connections(), 2);
     }
 }
 

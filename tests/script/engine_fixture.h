@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,8 +62,10 @@ public:
             giSecChannel = serverPort;
     }
     void InitializeTimeout(int16_t port, int32_t ms) override { watchdogs.emplace_back(port, ms); }
+    bool LinkRecoveryUnderWay(int16_t port) const override { return recovering.count(port) > 0; }
 
     std::vector<std::pair<int, int>> watchdogs; // (port, milliseconds)
+    std::set<int> recovering; // ports whose link the watchdog is recovering
     int16_t serverPort = 0; // what GetSetIndex finds; 0: no server line
     std::function<void()> onRedraw;
 };

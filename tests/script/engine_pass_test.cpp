@@ -198,6 +198,33 @@ TEST_F(EngineTest, ReceiveTimeOutCountsFromTheLastDataAndNeverBeforeTheFirst) {
     EXPECT_EQ(port->StopRead(), STOP_R);
 }
 
+TEST_F(EngineTest, AReceiveTimeOutRunsFromTheStartOfItsWaitAndFromEachBlock) {
+    // No timing was started, and the deadline an earlier wait left lies long past.
+    auto port = addPort(1);
+    ScriptRecord& rec = record(1);
+    rec.RecvTimeoutMs = 1000;
+    rec.ExpectCount = 5;
+    rec.RecvDeadline = time.clock.nowMs();
+    work(1).TimedReadOn = true;
+    time.clock.advance(5000);
+    QueueReply(1, 5, 5, STOP_R_NUM);
+
+    RunEnginePass(); // armed: the time-out runs from here
+    time.clock.advance(900);
+    RunEnginePass();
+    port->arrive("AB");
+    RunEnginePass(); // the block moves the deadline on
+    time.clock.advance(900);
+    RunEnginePass();
+    EXPECT_TRUE(work(1).ReadActive);
+    EXPECT_TRUE(console.list.items.empty());
+
+    time.clock.advance(200);
+    RunEnginePass();
+    EXPECT_EQ(console.list.items, (std::vector<std::string>{"Total Rcv'd: 2 of  5", "Time out"}));
+    EXPECT_FALSE(work(1).PortStopFlag) << "the script goes on where someone can see it";
+}
+
 TEST_F(EngineTest, TimeOutOfAWaitWithoutARunningReadEndsItAfterItsDeadline) {
     auto port = addPort(1);
     ScriptRecord& rec = record(1);

@@ -16,6 +16,8 @@
 #include "platform/dispatcher.h"
 #include "ports/tcp_port.h"
 #include "script/engine_pass.h"
+#include "script/engine_procedures.h"
+#include "script/script_support.h"
 #include "tests/script/engine_fixture.h"
 #include "tests/sim/sim_printer.h"
 
@@ -111,6 +113,29 @@ TEST_F(EngineOverTcp, APrinterThatClosesAnIdleLinkIsShownAtOnceAndReconnected) {
     EXPECT_FALSE(RunEnginePass()) << "the drop is shown once";
     EXPECT_EQ(console.list.items.size(), 2u);
     EXPECT_EQ(printer.received(), "");
+}
+
+TEST_F(EngineOverTcp, AResetThatDropsTheLinkHoldsTheScriptUntilThePortIsBack) {
+    sim::SimPrinter printer;
+    openPort(listenOnFourDigits(printer));
+    ASSERT_TRUE(printer.waitForConnections(1, kWaitMs));
+    int runs = 0;
+    engineProcedures().RunScript = [&](int, bool, const std::string&) { ++runs; };
+    portWork(1).ScriptActive = true;
+
+    ResetPrinter(1); // the watchdog recovers the link from here on
+    windows.recovering = {1};
+    ASSERT_TRUE(passUntil([&] { return !console.list.items.empty(); }));
+    // The drop the reset causes is shown, and is no failure: nothing more is armed, nothing stops.
+    EXPECT_EQ(console.list.items, std::vector<std::string>{"TCP connection closed"});
+    EXPECT_EQ(windows.watchdogs, (std::vector<std::pair<int, int>>{{1, 800}}));
+    EXPECT_FALSE(portWork(1).PortStopFlag);
+    EXPECT_EQ(printer.drops(), 1);
+    EXPECT_EQ(runs, 0) << "the script waits for the port to be opened again";
+
+    windows.recovering.clear();
+    RunEnginePass();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(EngineOverTcp, TheFirstCommandAfterTheLinkWasClosedReportsItAndReconnects) {

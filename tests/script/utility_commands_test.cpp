@@ -200,10 +200,11 @@ TEST_F(Utility, SwitchingPortsOnAndOff) {
 }
 
 TEST_F(Utility, TimingShowsItsThreeSpansInSeconds) {
+    command("TIME TOUT 5");
     command("TIME INIT");
     const int64_t start = time.clock.nowMs();
     EXPECT_EQ(record(1).TimerStart, start);
-    EXPECT_EQ(record(1).RecvDeadline, start);
+    EXPECT_EQ(record(1).RecvDeadline, start + 500) << "the receive time-out runs from the start";
     EXPECT_TRUE(record(1).TimedRecvOn);
 
     record(1).FirstDataTick = start + 250;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: printer-sim (--tcp-server PORT | --tcp-client PORT | --pty) [--model NAME]\n"
-    "                   [--rule REQ=REPLY]... [--log]\n"
+    "                   [--rule REQ=REPLY]... [--chunk SIZE[,GAPMS]] [--log]\n"
     "\n"
     "A simulated printer for trying the programs without hardware. It runs until interrupted\n"
     "(Ctrl+C or SIGTERM).\n"
@@ -39,6 +39,10 @@ constexpr const char* kUsage =
     "  --model NAME       be a printer of that model (M410, M420, ...): it reports the name in its\n"
     "                     identity and firmware version 4.50, and sends its configuration memory\n"
     "                     (522 bytes) on 1B 4E 56.\n"
+    "  --chunk SIZE[,GAPMS]\n"
+    "                     send every reply of the rules and the model in writes of SIZE bytes,\n"
+    "                     GAPMS milliseconds apart (default 50), as a printer that answers in\n"
+    "                     pieces; the last write holds what is left.\n"
     "  --log              print every write the printer receives, as hex, with the seconds since\n"
     "                     start.\n"
     "  --help             show this text.\n"
@@ -50,6 +54,8 @@ constexpr const char* kUsage =
 
 // How long the client keeps trying to connect.
 constexpr int kClientRetryMs = 30000;
+// Pause between two pieces of a reply when --chunk names none.
+constexpr int kDefaultChunkGapMs = 50;
 
 struct Options {
     enum class Mode { None, TcpServer, TcpClient, Pty } mode = Mode::None;
@@ -57,14 +63,35 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> rules;
     bool log = false;
     std::string model;
+    size_t chunkSize = 0; // 0: every reply in one write
+    int chunkGapMs = kDefaultChunkGapMs;
 };
 
-bool parsePort(const char* text, uint16_t& port) {
+bool parseNumber(std::string_view text, long low, long high, long& value) {
+    const std::string digits(text);
     char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > 65535)
+    value = std::strtol(digits.c_str(), &end, 10);
+    return !digits.empty() && *end == '\0' && value >= low && value <= high;
+}
+
+bool parsePort(std::string_view text, uint16_t& port) {
+    long value = 0;
+    if (!parseNumber(text, 0, 65535, value))
         return false;
     port = static_cast<uint16_t>(value);
+    return true;
+}
+
+// SIZE[,GAPMS]: a size from 1 byte, a gap up to a minute.
+bool parseChunk(std::string_view text, Options& options) {
+    const size_t comma = text.find(',');
+    long size = 0;
+    long gap = kDefaultChunkGapMs;
+    if (!parseNumber(text.substr(0, comma), 1, 1L << 20, size) ||
+        (comma != std::string_view::npos && !parseNumber(text.substr(comma + 1), 0, 60000, gap)))
+        return false;
+    options.chunkSize = static_cast<size_t>(size);
+    options.chunkGapMs = static_cast<int>(gap);
     return true;
 }
 
@@ -107,6 +134,11 @@ int parseOptions(int argc, char** argv, Options& options) {
             }
         } else if (arg == "--model" && hasValue) {
             options.model = argv[++i];
+        } else if (arg == "--chunk" && hasValue) {
+            if (!parseChunk(argv[++i], options)) {
+                std::fprintf(stderr, "printer-sim: bad chunk \"%s\" (SIZE[,GAPMS])\n", argv[i]);
+                return 2;
+            }
         } else if (arg == "--rule" && hasValue) {
             if (!parseRule(argv[++i], options)) {
                 std::fprintf(stderr, "printer-sim: bad rule \"%s\" (hex bytes = hex bytes)\n", argv[i]);
@@ -152,6 +184,7 @@ int main(int argc, char** argv) {
         sim::addModelRules(printer, options.model);
     for (const auto& [request, reply] : options.rules)
         printer.addRule(request, reply);
+    printer.setReplyPieces(options.chunkSize, options.chunkGapMs);
     printer.enableDownloads();
     if (options.log) {
         const int64_t startMs = sim::steadyMs();

@@ -142,6 +142,24 @@ TEST(PrinterSimProgram, AModelReportsItselfAndSendsItsConfigurationMemory) {
     EXPECT_EQ(sim.endWith(SIGINT), 0);
 }
 
+TEST(PrinterSimProgram, AnswersInPiecesWithGapsBetweenThem) {
+    SimProcess sim({"--pty", "--model", "M420", "--chunk", "300,1000"});
+    ASSERT_TRUE(sim.started());
+    const int fd = ::open(sim.firstLine().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string image = sim::configurationImage("M420");
+    ASSERT_TRUE(testsupport::writeAll(fd, sim::kConfigurationRequest));
+    const std::string first = testsupport::readFor(fd, kWaitMs, 300);
+    // The rest is held back for the gap, then comes whole.
+    const std::string early = testsupport::readFor(fd, 300, 1);
+    const std::string rest = testsupport::readFor(fd, kWaitMs, image.size() - 300 - early.size());
+    EXPECT_EQ(first, image.substr(0, 300));
+    EXPECT_EQ(early, "");
+    EXPECT_EQ(first + early + rest, image);
+    ::close(fd);
+    EXPECT_EQ(sim.endWith(SIGINT), 0);
+}
+
 TEST(PrinterSimProgram, RefusesBadOptions) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -152,6 +170,10 @@ TEST(PrinterSimProgram, RefusesBadOptions) {
         {"--tcp-client", "0"},
         {"--tcp-server"},
         {"--serial"},
+        {"--pty", "--chunk", "0"},
+        {"--pty", "--chunk", "12,"},
+        {"--pty", "--chunk", "12,x"},
+        {"--pty", "--chunk"},
     };
     for (const auto& args : cases) {
         SimProcess sim(args);

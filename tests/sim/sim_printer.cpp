@@ -55,6 +55,12 @@ void SimPrinter::addRule(const std::string& request, const std::string& reply,
     rules_.set(Rule{request, RuleAction::Answer, reply, std::move(chunks), gapMs});
 }
 
+void SimPrinter::setReplyPieces(size_t size, int gapMs) {
+    std::lock_guard lock(mutex_);
+    pieceSize_ = size;
+    pieceGapMs_ = gapMs;
+}
+
 void SimPrinter::setSilent(bool silent) {
     std::lock_guard lock(mutex_);
     silent_ = silent;
@@ -146,6 +152,12 @@ void SimPrinter::onRead(LinkIo& link, std::string& pending, const std::string& b
         else
             forRules = bytes;
         matched = rules_.take(pending, forRules);
+        for (Rule& rule : matched) {
+            if (rule.chunks.empty() && pieceSize_ > 0) {
+                rule.chunks.assign(rule.reply.size() / pieceSize_, pieceSize_);
+                rule.gapMs = pieceGapMs_;
+            }
+        }
         silent = silent_;
         observer = observer_;
         for (const Rule& rule : matched)

@@ -41,6 +41,10 @@ public:
     // A rule for a request that already has one replaces it, 1D 04 01 and 1D FF included.
     void addRule(const std::string& request, const std::string& reply,
                  std::vector<size_t> chunks = {}, int gapMs = 5);
+    // From now on every rule's reply without chunk sizes of its own goes out in writes of
+    // `size` bytes with `gapMs` between them, as from a printer with a small send buffer; the
+    // last write holds what is left. A size of 0 sends such replies in one write again.
+    void setReplyPieces(size_t size, int gapMs);
     // A silent printer answers nothing (rules and force stop) but still drops on 1D FF;
     // requests that come while it is silent are used up, not answered later.
     void setSilent(bool silent);
@@ -111,6 +115,8 @@ private:
     RuleTable rules_;
     std::optional<DownloadProtocol> downloads_;
     bool silent_ = false;
+    size_t pieceSize_ = 0;
+    int pieceGapMs_ = 0;
     bool reconnect_ = false;
     std::vector<WriteRecord> writes_;
     std::string received_;

@@ -104,6 +104,18 @@ TEST_P(SimLink, AnswersInChunksWithGapsBetweenThem) {
     EXPECT_GE(steady_clock::now() - firstAt, milliseconds(2 * kGapMs - 50));
 }
 
+TEST_P(SimLink, AnswersEveryRuleInPiecesOnceAskedTo) {
+    constexpr int kGapMs = 150;
+    printer_.addRule(kIdentity, kIdentityReply);
+    printer_.setReplyPieces(6, kGapMs);
+    ASSERT_TRUE(writeAll(fd_, kIdentity));
+
+    const std::string first = readFor(fd_, kWaitMs, 1);
+    const std::string rest = readFor(fd_, kWaitMs, 11);
+    EXPECT_EQ(first, kIdentityReply.substr(0, 6)); // 6, 6 and the last 5 bytes
+    EXPECT_EQ(first + rest, kIdentityReply);
+}
+
 TEST_P(SimLink, MatchesARequestSplitOverTwoWrites) {
     printer_.addRule(kIdentity, kIdentityReply);
     writeAndWait(kIdentity.substr(0, 2));
