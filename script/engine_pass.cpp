@@ -86,11 +86,12 @@ public:
             return true;
         } catch (...) {
             if (!trapped) {
-                DisplayLine(platform::trappedErrorText("Error: "));
+                trappedLine_ = platform::trappedErrorText("Error: ");
+                DisplayLine(trappedLine_);
                 DisplayLine("State Machine Error.  Is Port " + displayNumber(port) + " Active?");
                 trapped = true;
             }
-            work.PortStopFlag = true;
+            work.stop(trappedLine_);
             return false;
         }
     }
@@ -108,6 +109,7 @@ public:
 
 private:
     std::shared_ptr<PortInterface> object_;
+    std::string trappedLine_; // the error line of the visit's first trapped step
 };
 
 // Gives a read that was just armed, or that just took in a block, its auto-mode deadline.
@@ -127,7 +129,7 @@ void timeOutRead(PortVisit& visit, TimeOutKind kind = TimeOutKind::ScriptGoesOn)
     visit.work.ReadMode = STOP_R;
     showTimeOut(visit.record);
     if (kind == TimeOutKind::RunStops)
-        visit.work.PortStopFlag = true;
+        visit.work.stop("Time out");
 }
 
 // Runs the continuation of a download (`step`, nothing when its procedure is not installed)
@@ -186,8 +188,8 @@ void judgeStatus(PortVisit& visit) {
 void reconnectAfterFailure(PortVisit& visit, const std::string& failure) {
     DisplayLine(failure);
     DisplayLine("Attempting to reconnect");
+    visit.work.stop(failure);
     visit.guarded([&] { StartTimeout(visit.port, kReconnectWatchdogMs); });
-    visit.work.PortStopFlag = true;
 }
 
 enum class LastWrite { Running, Done, Failed };
@@ -251,7 +253,7 @@ void armStep(PortVisit& visit) {
     if (!work.PortStopFlag) {
         if (const auto failure = visit.refusal([&](PortInterface& p) { return p.ReadComm(work.ReadMode); })) {
             DisplayLine(*failure);
-            work.PortStopFlag = true;
+            work.stop(*failure);
         }
     }
     startReplyClock(visit);
@@ -285,7 +287,7 @@ bool readStep(PortVisit& visit) {
                 reconnectAfterFailure(visit, failure);
             } else {
                 DisplayLine(failure);
-                work.PortStopFlag = true;
+                work.stop(failure);
             }
             return true;
         }

@@ -104,7 +104,7 @@ bool SetResponseCheck(int port, const std::string& line) {
         StatusMode[at] = platform::upperAscii(ParamResult);
         const bool known = StatusMode[at] == "ON" || StatusMode[at] == "OFF";
         if (!known || !GetParameter(2, ' ', true, line) || !convertData(ParamResult)) {
-            stopPort(port);
+            stopPort(port, kInvalidWaitLine);
             return false;
         }
         WaitOutputBytes = ParamResult;
@@ -112,7 +112,7 @@ bool SetResponseCheck(int port, const std::string& line) {
         portRecord(port).RecvText.clear();
         return true;
     } catch (...) {
-        stopPort(port);
+        stopPort(port, kInvalidWaitLine);
         return false;
     }
 }
@@ -127,10 +127,11 @@ void CheckStatus(int port) {
             return;
         if (received == ExpectedResponse[at])
             return;
-        DisplayLine("Status Error" + received);
-        stopPort(port);
+        const std::string mismatch = "Status Error" + received;
+        DisplayLine(mismatch);
+        stopPort(port, mismatch);
     } catch (...) {
-        stopPort(port);
+        stopPort(port, "Status Error");
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include "console_line/console_line_writer.h"
 #include "engine_state/port_state.h"
-#include "platform/runtime_error.h"
 #include "platform/text_util.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
@@ -16,6 +15,7 @@
 #include "script/file_table.h"
 #include "script/line_converters.h"
 #include "script/parameter_splitter.h"
+#include "script/port_stop.h"
 #include "script/program_language.h"
 #include "script/response_waits.h"
 #include "script/script_sections.h"
@@ -32,6 +32,9 @@ constexpr uint32_t kDsrChangeMask = 16;
 
 const std::string kLogoPrefix("\x1d#", 2);
 const std::string kEmptyTextLine("[0A][NP]");
+// Why the script stopped when a download it named did not start (the download shows its own
+// lines, and in auto mode ends the run with them).
+const std::string kDownloadNotStarted = "the download did not start: ";
 
 enum class Next { ReadOn, Return };
 
@@ -46,10 +49,8 @@ public:
         : port_(port), work_(portWork(port)), record_(portRecord(port)) {}
 
     void run(bool stop, const std::string& fileName) {
-        if (!record_.ScriptOpen && !open(fileName, false)) {
-            notOpened_ = FileErrText;
+        if (!record_.ScriptOpen && !open(fileName, false))
             stop = true;
-        }
         if (stop && !endFile())
             return;
         for (;;) {
@@ -59,8 +60,6 @@ public:
                 continue;
             }
             std::string line = fileTable().readLine(record_.ScriptFileNum);
-            if (record_.LineNumber == INT32_MAX)
-                throw platform::RuntimeError(platform::kOverflow);
             ++record_.LineNumber;
             if (handleLine(line) == Next::Return)
                 return;
@@ -73,10 +72,14 @@ private:
     bool open(const std::string& name, bool nested) {
         if (!OpenFile(name, kTextInput)) {
             DisplayLine(FileErrText);
-            work_.PortStopFlag = true;
-            record_.ScriptFileNum = 0;
-            if (!nested)
+            if (!nested) {
+                // Whatever stopped the port before is not why this script did not start.
+                work_.PortStopFlag = false;
+                notOpened_ = FileErrText;
                 record_.LineNumber = 0;
+            }
+            stop(FileErrText);
+            record_.ScriptFileNum = 0;
             return false;
         }
         record_.RecvText.clear();
@@ -99,8 +102,8 @@ private:
 
     // Closes the running file. True when a parent file goes on; false when the script ended.
     bool endFile() {
-        if (work_.PortStopFlag && !stoppedAtLine_)
-            stoppedAtLine_ = record_.LineNumber;
+        if (work_.PortStopFlag && !stoppedAt_)
+            stoppedAt_ = StopPlace{record_.ScriptFile, record_.LineNumber};
         if (record_.ScriptFileNum != 0)
             CloseFile(record_.ScriptFileNum);
         record_.ScriptFileNum = 0;
@@ -120,12 +123,10 @@ private:
         RunExit exit = RunExit::Succeeded;
         std::string reason;
         if (work_.PortStopFlag) {
-            const int32_t line = stoppedAtLine_.value_or(record_.LineNumber);
+            const StopPlace place = stoppedAt_.value_or(StopPlace{record_.ScriptFile, record_.LineNumber});
             exit = notOpened_ ? RunExit::FileNotOpened : RunExit::Failed;
-            reason = notOpened_ ? *notOpened_
-                                : "script " + record_.ScriptFile + " stopped on line " + std::to_string(line) +
-                                      ": " + LastConsoleLine();
-            DisplayLine("Error or operator initiated cancel on line " + displayNumber(line));
+            reason = notOpened_ ? *notOpened_ : scriptStopReason(place.file, place.line, stopCause(port_, kCancelLine));
+            DisplayLine(std::string(kCancelLine) + " on line " + displayNumber(place.line));
         }
         record_.ScriptOpen = false;
         work_.ScriptActive = false;
@@ -137,7 +138,9 @@ private:
         UnloadMainFormInAutoMode(exit, reason);
     }
 
-    void stop() { work_.PortStopFlag = true; }
+    void stop(const std::string& reason) { work_.stop(reason); }
+    // Shows `line` and stops the script for it.
+    void fail(const std::string& line) { failPort(port_, line); }
 
     Next handleLine(std::string line) {
         const bool skipping = record_.SkipMode;
@@ -202,7 +205,7 @@ private:
             return statusLine(line);
         case kDelaySection:
             if (!SetDelay(port_, line))
-                stop();
+                stop(delayRefusal(line));
             return Next::Return;
         case kWaitSection:
             waitLine(line);
@@ -260,15 +263,15 @@ private:
         return Next::Return;
     }
 
-    // Field `n` of the line, taken to the end of the line; nothing, with the reason shown, when
-    // it cannot be taken or is missing.
+    // Field `n` of the line, taken to the end of the line; nothing, with the reason shown and
+    // the script stopped, when it cannot be taken or is missing.
     std::optional<std::string> fieldToEnd(int n, const std::string& line) {
         if (!GetParameter(n, ' ', true, line)) {
-            DisplayLine(ParseErrText);
+            fail(ParseErrText);
             return std::nullopt;
         }
         if (ParamResult.empty()) {
-            DisplayLine("Missing file name in line " + line);
+            fail("Missing file name in line " + line);
             return std::nullopt;
         }
         return ParamResult;
@@ -281,14 +284,12 @@ private:
             // The slot number: one byte in hex. A slot that does not convert is refused rather
             // than sent as 00.
             if (!GetParameter(1, ' ', false, line)) {
-                DisplayLine(ParseErrText);
-                stop();
+                fail(ParseErrText);
                 return Next::ReadOn;
             }
             const std::string slot = ParamResult;
             if (!ProcessHexLine(slot)) {
-                DisplayLine(ParseErrText);
-                stop();
+                fail(ParseErrText);
                 return Next::ReadOn;
             }
             prefix = kLogoPrefix + ParamResult;
@@ -296,10 +297,8 @@ private:
                 prefix += '\x1b';
         }
         const std::optional<std::string> file = fieldToEnd(2, line);
-        if (!file) {
-            stop();
+        if (!file)
             return Next::ReadOn;
-        }
         const auto& downloadFile = engineProcedures().DownloadFile;
         if (!downloadFile) {
             notAvailable(port_, kFileDownloadNotAvailable);
@@ -307,7 +306,7 @@ private:
         }
         SetDefaultPath(port_, record_.ScriptFile);
         if (!downloadFile(port_, false, prefix, *file)) {
-            stop();
+            stop(kDownloadNotStarted + *file);
             return Next::ReadOn;
         }
         // A step that leaves nothing to send has ended the download (an empty file without a
@@ -324,10 +323,8 @@ private:
                   const std::function<bool(int, bool, const std::string&)>& procedure,
                   bool& active, const char* notAvailableLine, bool withDefaultPath) {
         const std::optional<std::string> file = fieldToEnd(1, line);
-        if (!file) {
-            stop();
+        if (!file)
             return Next::ReadOn;
-        }
         if (!procedure) {
             notAvailable(port_, notAvailableLine);
             return Next::ReadOn;
@@ -335,7 +332,7 @@ private:
         if (withDefaultPath)
             SetDefaultPath(port_, record_.ScriptFile);
         if (!procedure(port_, false, *file)) {
-            stop();
+            stop(kDownloadNotStarted + *file);
             return Next::ReadOn;
         }
         QueueWrite(port_, WaitOutputBytes);
@@ -356,12 +353,12 @@ private:
 
     Next statusLine(const std::string& line) {
         if (!SetResponseCheck(port_, line)) {
-            DisplayLine("Invalid Wait for Response Command");
+            DisplayLine(kInvalidWaitLine);
             return Next::ReadOn;
         }
         work_.SendBuffer = WaitOutputBytes;
         if (WaitOutputBytes.empty()) {
-            DisplayLine("Invalid Wait for Response Command");
+            DisplayLine(kInvalidWaitLine);
             return Next::Return;
         }
         work_.WritePending = true;
@@ -393,28 +390,25 @@ private:
             wait.StatusCheckPending = false;
             wait.ReadActive = work_.SecondPortOn;
         } else if (!PortCollection.item(target)->EventWatchStartedOk(kDsrChangeMask)) {
-            DisplayLine("Invalid Wait for Response Command");
+            DisplayLine(kInvalidWaitLine);
         }
     }
 
     // [CON: the named file runs next, then this one goes on after the line.
     void nestedFile(const std::string& line) {
         if (!GetParameter(1, ' ', true, line)) {
-            DisplayLine(ParseErrText);
-            stop();
+            fail(ParseErrText);
             return;
         }
         std::string name = ParamResult;
         if (!GetCompletePath(name, record_.ScriptFile)) {
-            DisplayLine(FileErrText);
-            stop();
+            fail(FileErrText);
             return;
         }
         const ParentScript parent{record_.ScriptFileNum, record_.ScriptFile, record_.LineNumber,
                                   work_.SectionCode};
         if (!PutFileNumber(port_, parent)) {
-            DisplayLine("Too many nested script files: " + name);
-            stop();
+            fail("Too many nested script files: " + name);
             return;
         }
         open(name, true);
@@ -426,17 +420,20 @@ private:
             notAvailable(port_, kImageToolsNotAvailable);
             return;
         }
-        if (!procedures.ProcessTiffFile(port_, line)) {
-            DisplayLine(procedures.TiffErrText());
-            stop();
-        }
+        if (!procedures.ProcessTiffFile(port_, line))
+            fail(procedures.TiffErrText());
     }
 
     const int port_;
     PortWorkEntry& work_;
     ScriptRecord& record_;
-    // The line of the file in which the script was stopped, for the cancel message.
-    std::optional<int32_t> stoppedAtLine_;
+    // Where the script was stopped: the file and its line, for the cancel message and the
+    // run's reason.
+    struct StopPlace {
+        std::string file;
+        int64_t line = 0;
+    };
+    std::optional<StopPlace> stoppedAt_;
     // Why the script file named to run could not be opened.
     std::optional<std::string> notOpened_;
 };
@@ -447,9 +444,7 @@ void RunScript(int port, bool stop, const std::string& fileName) {
     try {
         ScriptRun(port).run(stop, fileName);
     } catch (...) {
-        DisplayLine(trappedLine("File Access Error", ": ", true));
-        if (isPortNumber(port))
-            portWork(port).PortStopFlag = true;
+        failPort(port, trappedLine("File Access Error", ": ", true));
     }
 }
 

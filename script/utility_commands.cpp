@@ -102,7 +102,7 @@ void switchPort(int scriptPort, int target, bool on) {
         return;
     if (!(on ? OpenPort(line, target) : ClosePort(line, target))) {
         DisplayLine(PortErrText);
-        portWork(scriptPort).PortStopFlag = true;
+        portWork(scriptPort).stop(PortErrText);
         return;
     }
     if (on)
@@ -276,7 +276,7 @@ void ProcessUtilityCommand(int port, const std::string& line, int fileNumber) {
                 DisplayLine("Invalid RCVD parameter in script");
         } else if (keyword == "DLAY") {
             if (!SetDelay(port, sub))
-                work.PortStopFlag = true;
+                work.stop(delayRefusal(sub));
         } else if (keyword == "SETU") {
             setupCommand(target, sub, line);
         } else if (keyword == "LOOP") {
@@ -289,11 +289,12 @@ void ProcessUtilityCommand(int port, const std::string& line, int fileNumber) {
             DisplayLine("Warning:  Unknown line in Configuration File");
         }
     } catch (...) {
-        DisplayLine(trappedLine("ModUtility, ProcessUtilityCommand Error ", "  ", true));
+        const std::string error = trappedLine("ModUtility, ProcessUtilityCommand Error ", "  ", true);
+        DisplayLine(error);
         if (isPortNumber(port)) {
             DisplayLine("Command Line Number is: " +
                         std::to_string(PortRecord[static_cast<size_t>(port)].LineNumber));
-            PortWork[static_cast<size_t>(port)].PortStopFlag = true;
+            PortWork[static_cast<size_t>(port)].stop(error);
         }
     }
 }

@@ -119,7 +119,7 @@ TEST_P(PelcorUnattended, AFlashDownloadToASilentPrinterEndsWithinItsTimeOut) {
     home.write("fw.bin", flashImage(1));
     home.write("flash.txt", "[UTI\r\nTIME TOUT 10\r\n[FLA\r\nfw.bin\r\n");
     EXPECT_EQ(run("flash.txt"), 1);
-    EXPECT_NE(errors.find("Download Aborted"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("flash.txt stopped on line 4: Time out"), std::string::npos) << errors;
     // Download mode and the top-sector query, then nothing: no erase was sent.
     EXPECT_EQ(printer.received(), std::string("\x1B\x5B\x7D\x1D\x01", 5));
 }
