@@ -52,12 +52,10 @@ protected:
 
     // Runs pelcor with `argument` to its end; its exit status, nothing when it did not end.
     std::optional<int> run(const std::string& argument) {
-        testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", home.path(), {argument});
-        if (!pelcor.started())
-            return std::nullopt;
-        const std::optional<int> status = pelcor.exitWithin(kEndMs);
-        errors = pelcor.errorOutput();
-        return status;
+        const testsupport::ProgramRun pelcor =
+            testsupport::runToEnd(PELCOR_PATH, "PELCOR_HOME", home.path(), {argument}, kEndMs);
+        errors = pelcor.errors;
+        return pelcor.status;
     }
 
     testsupport::TempFolder home;

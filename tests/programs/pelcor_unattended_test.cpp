@@ -66,12 +66,10 @@ protected:
 
     // Runs pelcor with `arguments` to its end; its exit status, nothing when it did not end.
     std::optional<int> run(const std::string& arguments) {
-        testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", home.path(), {arguments});
-        if (!pelcor.started())
-            return std::nullopt;
-        const std::optional<int> status = pelcor.exitWithin(kEndMs);
-        errors = pelcor.errorOutput();
-        return status;
+        const testsupport::ProgramRun pelcor =
+            testsupport::runToEnd(PELCOR_PATH, "PELCOR_HOME", home.path(), {arguments}, kEndMs);
+        errors = pelcor.errors;
+        return pelcor.status;
     }
 
     testsupport::TempFolder home;
