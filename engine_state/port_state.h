@@ -40,6 +40,7 @@ struct ScriptRecord {
     std::array<bool, kMaxLevels> LevelFlag{};         // per level: its WHILE body is skipped
     int64_t SkippedWhiles = 0;                        // WHILE lines passed in skip mode
     std::array<int64_t, kMaxLevels> LevelStartLine{}; // per level: line of its LOOP or WHILE
+    std::array<int, kMaxLevels> LevelFileNum{};       // per level: the open file that line is in
     int16_t Level = 0;                                // LOOP/WHILE levels in use
     std::array<int32_t, kMaxLevels> LoopCount{};      // per level: LOOP passes still to run
     int16_t NestMark = 0;

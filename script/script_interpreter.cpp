@@ -106,6 +106,10 @@ private:
             stoppedAt_ = StopPlace{record_.ScriptFile, record_.LineNumber};
         if (record_.ScriptFileNum != 0)
             CloseFile(record_.ScriptFileNum);
+        // A loop the file left open ends with it: the parent's own loops go on where they were.
+        while (record_.Level > 0 &&
+               record_.LevelFileNum.at(static_cast<size_t>(record_.Level - 1)) == record_.ScriptFileNum)
+            --record_.Level;
         record_.ScriptFileNum = 0;
         if (const std::optional<ParentScript> parent = GetFileNumber(port_)) {
             record_.ScriptFileNum = parent->FileNum;

@@ -142,7 +142,8 @@ void commCommand(int port, const std::string& sub) {
 void loopCommand(int port, const std::string& sub, int fileNumber) {
     ScriptRecord& record = portRecord(port);
     if (sub == "NEXT") {
-        if (record.Level < 1) {
+        // Only a loop of this file can be gone back to.
+        if (record.Level < 1 || record.LevelFileNum.at(static_cast<size_t>(record.Level - 1)) != fileNumber) {
             DisplayLine("LOOP NEXT without valid LOOP start");
             return;
         }
@@ -164,6 +165,7 @@ void loopCommand(int port, const std::string& sub, int fileNumber) {
         return;
     }
     record.LevelStartLine[slot] = record.LineNumber;
+    record.LevelFileNum[slot] = fileNumber;
     ++record.Level;
 }
 
