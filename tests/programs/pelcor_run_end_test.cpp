@@ -10,10 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/sim/sim_printer.h"
-#include "tests/support/program_process.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/temp_folder.h"
+#include "tests/programs/pelcor_folder.h"
 
 namespace {
 
@@ -30,8 +27,8 @@ std::string fileBytes(size_t size) {
     return bytes;
 }
 
-// pelcor's program folder and the simulated printer it is linked to.
-class PelcorRunEnd : public ::testing::Test {
+// The printer linked to pelcor, on COM1 or over TCP.
+class PelcorRunEnd : public ::testing::Test, protected PelcorFolder {
 protected:
     // COM1 on a pseudo-terminal.
     void onSerialPort(sim::DownloadSettings settings = {}) {
@@ -50,18 +47,7 @@ protected:
         return true;
     }
 
-    // Runs pelcor with `argument` to its end; its exit status, nothing when it did not end.
-    std::optional<int> run(const std::string& argument) {
-        const testsupport::ProgramRun pelcor =
-            testsupport::runToEnd(PELCOR_PATH, "PELCOR_HOME", home.path(), {argument}, kEndMs);
-        errors = pelcor.errors;
-        return pelcor.status;
-    }
-
-    testsupport::TempFolder home;
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    std::string errors;
+    std::optional<int> run(const std::string& argument) { return PelcorFolder::run(argument, kEndMs); }
 };
 
 TEST_F(PelcorRunEnd, ALogoOrBitmapDownloadEndsTheRunOnceItIsSent) {

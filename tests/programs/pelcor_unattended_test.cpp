@@ -9,10 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/sim/sim_printer.h"
-#include "tests/support/program_process.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/temp_folder.h"
+#include "tests/programs/pelcor_folder.h"
 
 namespace {
 
@@ -35,7 +32,7 @@ std::string flashImage(int sectors) {
 
 // pelcor's program folder with one port line, COM1 on a pty or a TCP client line, to the
 // simulated printer; the printer runs the printer side of the downloads.
-class PelcorUnattended : public ::testing::TestWithParam<Link> {
+class PelcorUnattended : public ::testing::TestWithParam<Link>, protected PelcorFolder {
 protected:
     PelcorUnattended() { connect(GetParam(), "ON"); }
 
@@ -64,18 +61,7 @@ protected:
         return 0;
     }
 
-    // Runs pelcor with `arguments` to its end; its exit status, nothing when it did not end.
-    std::optional<int> run(const std::string& arguments) {
-        const testsupport::ProgramRun pelcor =
-            testsupport::runToEnd(PELCOR_PATH, "PELCOR_HOME", home.path(), {arguments}, kEndMs);
-        errors = pelcor.errors;
-        return pelcor.status;
-    }
-
-    testsupport::TempFolder home;
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    std::string errors;
+    std::optional<int> run(const std::string& arguments) { return PelcorFolder::run(arguments, kEndMs); }
 };
 
 TEST_P(PelcorUnattended, AScriptWhoseLastLineIsDataDeliversItEveryTime) {
