@@ -70,6 +70,16 @@ TEST_F(PelcorRunEnd, ALogoOrBitmapDownloadEndsTheRunOnceItIsSent) {
     }
 }
 
+TEST_F(PelcorRunEnd, ADownloadFileThatCannotBeOpenedIsAFileNotFound) {
+    onSerialPort();
+    for (const char* file : {"missing.lgo", "missing.ib2"}) {
+        EXPECT_EQ(run(file), 2) << file;
+        EXPECT_TRUE(contains(errors, "pelcor: ")) << errors;
+        EXPECT_TRUE(contains(errors, file)) << errors;
+    }
+    EXPECT_EQ(printer.received(), "");
+}
+
 // How the printer takes an image bank, and how the run ends for it.
 struct ImageBankCase {
     const char* name;
