@@ -260,7 +260,7 @@ void CancelAllPorts() {
         for (int port = 1; port <= kMaxPorts; ++port) {
             PortWorkEntry& work = portWork(port);
             ScriptRecord& record = portRecord(port);
-            work.PortStopFlag = true;
+            work.stop("Operator requested cancel");
             work.BlockReadReq = false;
             work.BlockReadOn = false;
             work.TimedReadOn = false;

@@ -134,7 +134,8 @@ void frmStartup::endAutoModeUnstarted() {
     if (!PortReady(main_->selectedPort()))
         RecordRunFailure(RunExit::PortUnavailable, PortErrText);
     else
-        RecordRunFailure(RunExit::Failed, "nothing was started for " + AutoModeText + ": " + LastConsoleLine());
+        RecordRunFailure(RunExit::Failed,
+                         "nothing was started for " + AutoModeText + ": the file is no script and no download");
     main_->Form_Unload();
 }
 

@@ -7,12 +7,6 @@
 bool KwMode = false;
 bool KwAsMode = false;
 
-namespace {
-std::string lastConsoleLine;
-} // namespace
-
-const std::string& LastConsoleLine() { return lastConsoleLine; }
-
 ConsoleOutputs& consoleOutputs() {
     static ConsoleOutputs outputs;
     return outputs;
@@ -45,7 +39,6 @@ KwLinePage& pageFor(KwLinePage*& page, const std::function<KwLinePage*()>& creat
 } // namespace
 
 void DisplayLine(const std::string& line) {
-    lastConsoleLine = line;
     ConsoleOutputs& out = consoleOutputs();
     try {
         if (KwMode) {

@@ -49,7 +49,3 @@ void AddLineInPieces(StatusList& list, const std::string& line);
 
 // The console line writer: every status and error line of the printer utility goes through here.
 void DisplayLine(const std::string& line);
-
-// The line DisplayLine was given last ("" before the first): what an unattended run that stops
-// gives as its reason.
-const std::string& LastConsoleLine();

@@ -26,7 +26,7 @@ inline constexpr int kMaxLevels = 8;
 struct ParentScript {
     int FileNum = 0;          // its open file
     std::string ScriptFile;   // its path
-    int32_t LineNumber = 0;   // lines read from it so far
+    int64_t LineNumber = 0;   // lines read from it so far
     int16_t SectionCode = 0;  // the section its next line belongs to
 };
 
@@ -36,10 +36,11 @@ struct ScriptRecord {
     int ScriptFileNum = 0;    // its open file; 0 = none
     std::array<ParentScript, kMaxParentScripts> FileNumStack{};  // parents of nested files
     int16_t FileNumDepth = 0; // entries of FileNumStack in use
-    int32_t LineNumber = 0;   // lines read so far from the running file
+    int64_t LineNumber = 0;   // lines read so far from the running file
     std::array<bool, kMaxLevels> LevelFlag{};         // per level: its WHILE body is skipped
-    int16_t SkippedWhiles = 0;                        // WHILE lines passed in skip mode
-    std::array<int32_t, kMaxLevels> LevelStartLine{}; // per level: line of its LOOP or WHILE
+    int64_t SkippedWhiles = 0;                        // WHILE lines passed in skip mode
+    std::array<int64_t, kMaxLevels> LevelStartLine{}; // per level: line of its LOOP or WHILE
+    std::array<int, kMaxLevels> LevelFileNum{};       // per level: the open file that line is in
     int16_t Level = 0;                                // LOOP/WHILE levels in use
     std::array<int32_t, kMaxLevels> LoopCount{};      // per level: LOOP passes still to run
     int16_t NestMark = 0;
@@ -47,7 +48,8 @@ struct ScriptRecord {
     bool ScriptOpen = false;  // the script file is open
     bool CancelMark = false;  // set by the console's Cancel
     bool TimedOutMark = false; // set when a receive time-out ended a read
-    int32_t TimedOutLine = 0;  // the script's line whose wait a receive time-out ended first; 0: none
+    int64_t TimedOutLine = 0;  // the script's line whose wait a receive time-out ended first; 0: none
+    std::string TimedOutFile;  // the script file that line is in
     int64_t DelayDeadline = 0;  // when the running delay ends
     std::string RecvText;       // received text of the current response, in display form
     bool CaptureOn = false;     // received data goes to the capture file
@@ -84,6 +86,7 @@ struct PortWorkEntry {
     bool TimedReadOn = false;       // a receive time-out is armed (RecvDeadline)
     bool DelayPending = false;      // a script delay runs (DelayDeadline)
     bool PortStopFlag = false;      // stop the port's script, transfer or read
+    std::string StopReason;         // the failure that set PortStopFlag; empty for a plain stop
     bool StatusCheckPending = false; // judge the reply when the read ends
     int32_t ReadWantCount = 0;      // bytes to wait for
     int32_t ReadBlockCount = 0;     // bytes per block
@@ -108,6 +111,14 @@ struct PortWorkEntry {
     // TcpAddr as it was before a wait for an image from a TCP client replaced it, until it is
     // put back.
     std::optional<std::string> SavedTcpAddr;
+
+    // Stops the port's work for `reason`. A port already stopped keeps the reason it was stopped
+    // for: a follow-up failure is not the cause.
+    void stop(const std::string& reason) {
+        if (!PortStopFlag)
+            StopReason = reason;
+        PortStopFlag = true;
+    }
 
     // Busy for the console and the port manager: a script or a file, flash or boot download
     // runs. An image-bank download does not count.

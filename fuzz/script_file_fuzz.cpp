@@ -2,11 +2,11 @@
 // run on a port without a port object. Between two calls the work the script queued counts as
 // done, as the engine would leave it. Endless loops are ended as an operator would end them,
 // with the port's stop flag: after a budget of calls, or of yields inside one call (a WHILE loop
-// without port work never returns, but yields at every ENDW). The script, its nested files
-// included, has to be closed afterwards. Lines that name capture files to create or delete are
-// left out, so that the fuzzer cannot write or remove files anywhere. A LOOP line runs its body
-// twice at most: nested loops of thousands of passes without port work would run on inside one
-// call, where neither budget is looked at.
+// without port work never returns, but yields at every ENDW). Loops that need no port work never
+// yield either: the jumps back of one input are bounded too, so that nested loops of thousands of
+// passes end after a few hundred jumps, wherever and however their lines are written. The script,
+// its nested files included, has to be closed afterwards. Lines that name capture files to create
+// or delete are left out, so that the fuzzer cannot write or remove files anywhere.
 #include <cstdint>
 #include <string>
 
@@ -17,29 +17,21 @@
 #include "platform/clock.h"
 #include "platform/dispatcher.h"
 #include "script/script_interpreter.h"
+#include "script/script_rewind.h"
 
 namespace {
 
 constexpr int kPort = 1;
 constexpr int kCallBudget = 100;
 constexpr int kYieldBudget = 200;
-const std::string kBoundedLoop = "LOOP 2";
+constexpr int64_t kRewindBudget = 200;
 
 const InputFile& scriptFile() {
     static const InputFile file("script_file_fuzz");
     return file;
 }
 
-// A LOOP line that opens a loop (not LOOP NEXT), after the blanks the interpreter strips.
-bool opensLoop(const std::string& line) {
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    const std::string head = line.substr(first, 9);
-    return head.starts_with("LOOP") && (head.size() < 9 || head.compare(5, 4, "NEXT") != 0);
-}
-
-// The input without the lines that open or delete capture files, its loops bounded.
+// The input without the lines that open or delete capture files.
 std::string withoutFileLines(const std::string& input) {
     std::string kept;
     size_t start = 0;
@@ -47,9 +39,7 @@ std::string withoutFileLines(const std::string& input) {
         size_t end = input.find('\n', start);
         end = end == std::string::npos ? input.size() : end + 1;
         const std::string line = input.substr(start, end - start);
-        if (opensLoop(line))
-            kept += kBoundedLoop + (line.back() == '\n' ? "\n" : "");
-        else if (line.find("FILO") == std::string::npos && line.find("FILK") == std::string::npos)
+        if (line.find("FILO") == std::string::npos && line.find("FILK") == std::string::npos)
             kept += line;
         start = end;
     }
@@ -86,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CancellingDispatcher dispatcher;
     platform::setDispatcher(&dispatcher);
     dispatcher.yields = 0;
+    LimitScriptRewinds(kRewindBudget);
     PortRecord = {};
     PortWork = {};
     PortWorkEntry& work = portWork(kPort);

@@ -46,21 +46,23 @@ bool start(int port, const std::string& fileName, DownloadRecord& record) {
     std::string name = fileName;
     if (!GetCompletePath(name, record.DefaultPath)) {
         DisplayLine(FileErrText);
-        UnloadMainFormInAutoMode(RunExit::FileNotOpened, FileErrText);
+        FailAutoRun(port, RunExit::FileNotOpened, FileErrText);
         return false;
     }
     if (!OpenFile(name, kBinaryRead)) {
         DisplayLine(FileErrText);
         DisplayLine("Error Opening " + name);
-        UnloadMainFormInAutoMode(RunExit::FileNotOpened, "Error Opening " + name);
+        FailAutoRun(port, RunExit::FileNotOpened, FileErrText);
         return false;
     }
+    record.Failure.clear();
     record.Active = true;
     record.FileNumber = FileNum;
     record.FileName = name;
     record.FileLength = fileTable().length(record.FileNumber);
     if (record.FileLength < kMinBootBytes) {
-        DisplayLine("Invalid Boot File");
+        record.Failure = "Invalid Boot File";
+        DisplayLine(record.Failure);
         record.State = kAbort;
         return true;
     }
@@ -71,13 +73,23 @@ bool start(int port, const std::string& fileName, DownloadRecord& record) {
     return true;
 }
 
-void finish(int port, DownloadRecord& record, const std::string& outcome, RunExit exit) {
+void finish(int port, DownloadRecord& record, const std::string& outcome, bool succeeded) {
     StartTimeout(port, kWatchdogMs);
     closeDownload(record);
     const std::string line = portName(port) + " Download File " + record.FileName + outcome;
     DisplayLine(line);
     portWork(port).BootDlActive = false;
-    UnloadMainFormInAutoMode(exit, line);
+    if (succeeded)
+        UnloadMainFormInAutoMode();
+    else
+        FailAutoRun(port, RunExit::Failed, record.Failure.empty() ? line : record.Failure);
+}
+
+// A byte of the file that cannot be read: shown, and the download aborts for it.
+void fileFailure(DownloadRecord& record) {
+    record.Failure = FileErrText;
+    DisplayLine(record.Failure);
+    record.State = kAbort;
 }
 
 // Runs the download's steps from its current state until one has something to send or the
@@ -90,8 +102,7 @@ bool step(int port, DownloadRecord& record) {
         case kFirstBytes:
             record.State = kNextBytes;
             if (!readHead(record, 3, bytes)) {
-                DisplayLine(FileErrText);
-                record.State = kAbort;
+                fileFailure(record);
                 break;
             }
             WaitOutputBytes = bytes;
@@ -103,8 +114,7 @@ bool step(int port, DownloadRecord& record) {
             }
             record.State = kLoaderPause;
             if (!readHead(record, kHeadBytes - 3, bytes)) {
-                DisplayLine(FileErrText);
-                record.State = kAbort;
+                fileFailure(record);
                 break;
             }
             WaitOutputBytes = bytes;
@@ -137,11 +147,11 @@ bool step(int port, DownloadRecord& record) {
             if (!WaitFileTimeOk(port, kEndPauseMs))
                 DisplayLine("Boot Abort");
             WaitOutputBytes.clear();
-            finish(port, record, " is Complete", RunExit::Succeeded);
+            finish(port, record, " is Complete", true);
             break;
         default: // kAbort
             result = false;
-            finish(port, record, " Aborted", RunExit::Failed);
+            finish(port, record, " Aborted", false);
             break;
         }
     }
@@ -158,13 +168,14 @@ bool BootDownload(int port, bool stop, const std::string& fileName) {
             record, stop, kAbort, [&] { return start(port, fileName, record); },
             [&] { return step(port, record); });
     } catch (...) {
-        DisplayLine(downloadErrorLine("Internal Boot Error"));
+        const std::string error = downloadErrorLine("Internal Boot Error");
+        DisplayLine(error);
         DisplayLine(downloadErrorLine(portName(port) + " File Error. "));
         WaitOutputBytes.clear();
         if (isPortNumber(port)) {
             closeDownload(BootDlRec[static_cast<size_t>(port)]);
             PortWork[static_cast<size_t>(port)].BootDlActive = false;
-            UnloadMainFormInAutoMode(RunExit::Failed, "Internal Boot Error");
+            FailAutoRun(port, RunExit::Failed, error);
         }
         return false;
     }

@@ -18,6 +18,7 @@ struct DownloadRecord {
     int32_t SectorBytes = 0;    // flash: bytes of the current sector already queued
     uint8_t Bank = 0;           // image bank: 1 or 2
     std::string FileName;       // the file's name as the download's messages show it
+    std::string Failure;        // what made the download abort (a reply, the file), when known
 };
 
 inline PerPort<DownloadRecord> FlashDlRec{};

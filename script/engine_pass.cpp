@@ -46,8 +46,10 @@ int64_t now() { return platform::clock().nowMs(); }
 // A read ended by its receive time-out; the marks stay for whoever judges what came.
 void showTimeOut(ScriptRecord& record) {
     record.TimedOutMark = true;
-    if (record.TimedOutLine == 0)
+    if (record.TimedOutLine == 0) {
         record.TimedOutLine = record.LineNumber;
+        record.TimedOutFile = record.ScriptFile;
+    }
     DisplayLine("Time out");
 }
 
@@ -88,11 +90,12 @@ public:
             return true;
         } catch (...) {
             if (!trapped) {
-                DisplayLine(platform::trappedErrorText("Error: "));
+                trappedLine_ = platform::trappedErrorText("Error: ");
+                DisplayLine(trappedLine_);
                 DisplayLine("State Machine Error.  Is Port " + displayNumber(port) + " Active?");
                 trapped = true;
             }
-            work.PortStopFlag = true;
+            work.stop(trappedLine_);
             return false;
         }
     }
@@ -110,6 +113,7 @@ public:
 
 private:
     std::shared_ptr<PortInterface> object_;
+    std::string trappedLine_; // the error line of the visit's first trapped step
 };
 
 // Gives a read that was just armed, or that just took in a block, its auto-mode deadline.
@@ -129,7 +133,7 @@ void timeOutRead(PortVisit& visit, TimeOutKind kind = TimeOutKind::ScriptGoesOn)
     visit.work.ReadMode = STOP_R;
     showTimeOut(visit.record);
     if (kind == TimeOutKind::RunStops)
-        visit.work.PortStopFlag = true;
+        visit.work.stop("Time out");
 }
 
 // Runs the continuation of a download (`step`, nothing when its procedure is not installed)
@@ -188,8 +192,8 @@ void judgeStatus(PortVisit& visit) {
 void reconnectAfterFailure(PortVisit& visit, const std::string& failure) {
     DisplayLine(failure);
     DisplayLine("Attempting to reconnect");
+    visit.work.stop(failure);
     visit.guarded([&] { StartTimeout(visit.port, kReconnectWatchdogMs); });
-    visit.work.PortStopFlag = true;
 }
 
 enum class LastWrite { Running, Done, Failed };
@@ -253,7 +257,7 @@ void armStep(PortVisit& visit) {
     if (!work.PortStopFlag) {
         if (const auto failure = visit.refusal([&](PortInterface& p) { return p.ReadComm(work.ReadMode); })) {
             DisplayLine(*failure);
-            work.PortStopFlag = true;
+            work.stop(*failure);
         }
     }
     // The receive time-out guards this wait: it runs from now, whatever an earlier wait left.
@@ -289,7 +293,7 @@ bool readStep(PortVisit& visit) {
                 reconnectAfterFailure(visit, failure);
             } else {
                 DisplayLine(failure);
-                work.PortStopFlag = true;
+                work.stop(failure);
             }
             return true;
         }

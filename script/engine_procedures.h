@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,28 @@ struct EngineProcedures {
 // a failure is recorded for the exit status with its reason, then the main window is unloaded,
 // which ends the program. Nothing happens outside auto mode.
 void UnloadMainFormInAutoMode(RunExit exit = RunExit::Succeeded, const std::string& reason = {});
+
+// Ends an auto-mode run that failed on `port` (UnloadMainFormInAutoMode). The reason is what
+// stopped the port when it was stopped for a failure (a link error, a time-out), otherwise
+// `cause`; while a script runs on the port it names the script file and the line it stopped on.
+// A download file that a script names is not the run's own file: a script that cannot open one
+// stopped on an error (RunExit::Failed).
+void FailAutoRun(int port, RunExit exit, const std::string& cause);
+
+// Ends an auto-mode run whose download succeeded, when the download was the run's own work (the
+// console started it; no script runs on the port). A download that a script started ends with
+// the script.
+void EndDownloadRunInAutoMode(int port);
+
+// What the console shows when a port's work was stopped by an error or by Cancel.
+inline constexpr const char* kCancelLine = "Error or operator initiated cancel";
+
+// What stopped the port's work: the failure it was stopped for, `otherwise` when it was not
+// stopped or stopped without one.
+std::string stopCause(int port, const std::string& otherwise);
+
+// The reason of a run whose script stopped on `line` of `file` for `cause`.
+std::string scriptStopReason(const std::string& file, int64_t line, const std::string& cause);
 
 EngineProcedures& engineProcedures();
 

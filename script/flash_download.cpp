@@ -58,10 +58,10 @@ void expectReply(int32_t stopCode) {
 }
 
 // Refuses to start: nothing has been sent.
-bool refuse(DownloadRecord& record, const char* line) {
+bool refuse(int port, DownloadRecord& record, const char* line) {
     DisplayLine(line);
     CloseFile(record.FileNumber);
-    UnloadMainFormInAutoMode(RunExit::Failed, line);
+    FailAutoRun(port, RunExit::Failed, line);
     return false;
 }
 
@@ -71,16 +71,17 @@ bool start(int port, const std::string& fileName, DownloadRecord& record) {
     std::string name = fileName;
     if (!GetCompletePath(name, portRecord(port).ScriptFile)) {
         DisplayLine(FileErrText);
-        UnloadMainFormInAutoMode(RunExit::FileNotOpened, FileErrText);
+        FailAutoRun(port, RunExit::FileNotOpened, FileErrText);
         return false;
     }
     if (!OpenFile(name, kBinaryRead)) {
         DisplayLine(FileErrText);
         DisplayLine("Error Opening File");
         DisplayLine("File Name: " + name);
-        UnloadMainFormInAutoMode(RunExit::FileNotOpened, "Error Opening File " + name);
+        FailAutoRun(port, RunExit::FileNotOpened, FileErrText);
         return false;
     }
+    record.Failure.clear();
     record.FileNumber = FileNum;
     record.SectorBytes = 0;
     record.CurrentSector = 0;
@@ -88,11 +89,11 @@ bool start(int port, const std::string& fileName, DownloadRecord& record) {
     DisplayLine(portName(port) + " File Size is: " + std::to_string(record.FileLength));
     const std::string sectorsLine = portName(port) + " Number of Sectors to download is: ";
     if (record.FileLength < kMinImageBytes)
-        return refuse(record, "Invalid file name.  Download aborted");
+        return refuse(port, record, "Invalid file name.  Download aborted");
     const int64_t sectors = sectorsFor(record.FileLength);
     if (sectors == 0) {
         DisplayLine(sectorsLine + "0");
-        return refuse(record, "Invalid file name.  Download aborted");
+        return refuse(port, record, "Invalid file name.  Download aborted");
     }
     if (sectors > kMaxSectors)
         throw platform::RuntimeError(platform::kOverflow);
@@ -178,7 +179,8 @@ bool step(int port, DownloadRecord& record) {
             if (result)
                 UnloadMainFormInAutoMode();
             else
-                UnloadMainFormInAutoMode(RunExit::Failed, portName(port) + " Download Aborted");
+                FailAutoRun(port, RunExit::Failed,
+                            record.Failure.empty() ? portName(port) + " Download Aborted" : record.Failure);
             break;
         default: // kAbort
             record.State = kClose;
@@ -198,12 +200,16 @@ bool step(int port, DownloadRecord& record) {
     return result;
 }
 
-// The state after a reply: `next` on an ACK; otherwise the port's `failure` line and the abort.
-int16_t ackedOrAbort(int port, int16_t reply, FlashState next, const char* failure) {
-    if (reply == kAck)
-        return next;
-    DisplayLine(portName(port) + " " + failure);
+// Shows the port's `failure` line and turns the download to its abort state for it.
+int16_t abortFor(int port, DownloadRecord& record, const std::string& failure) {
+    record.Failure = portName(port) + " " + failure;
+    DisplayLine(record.Failure);
     return kAbort;
+}
+
+// The state after a reply: `next` on an ACK; otherwise the port's `failure` line and the abort.
+int16_t ackedOrAbort(int port, DownloadRecord& record, int16_t reply, FlashState next, const char* failure) {
+    return reply == kAck ? next : abortFor(port, record, failure);
 }
 
 } // namespace
@@ -217,13 +223,14 @@ bool FlashDownload(int port, bool stop, const std::string& fileName) {
             record, stop, kAbort, [&] { return start(port, fileName, record); },
             [&] { return step(port, record); });
     } catch (...) {
-        DisplayLine(downloadErrorLine("Internal Flash Download Error"));
+        const std::string error = downloadErrorLine("Internal Flash Download Error");
+        DisplayLine(error);
         WaitOutputBytes.clear();
         ExpectedCount = 0;
         if (isPortNumber(port)) {
             closeDownload(FlashDlRec[static_cast<size_t>(port)]);
             PortWork[static_cast<size_t>(port)].FlashDlActive = false;
-            UnloadMainFormInAutoMode(RunExit::Failed, "Internal Flash Download Error");
+            FailAutoRun(port, RunExit::Failed, error);
         }
         return false;
     }
@@ -235,21 +242,21 @@ void DownloadResponse(int port) {
         const int16_t reply = portWork(port).ReplyByte;
         switch (record.State) {
         case kTopSector:
-            if (reply == 63 || reply == 31 || reply == 15 || reply == 7 || reply == FlashSectors) {
+            if (reply == 63 || reply == 31 || reply == 15 || reply == 7 || reply == FlashSectors)
                 record.State = kErase;
-            } else {
-                DisplayLine(portName(port) + " Invalid top sector #: " + std::to_string(reply));
-                record.State = kAbort;
-            }
+            else
+                record.State = abortFor(port, record, "Invalid top sector #: " + std::to_string(reply));
             break;
         case kErase:
-            record.State = ackedOrAbort(port, reply, kSector, "Flash Erase Failed");
+            record.State = ackedOrAbort(port, record, reply, kSector, "Flash Erase Failed");
             break;
         case kSector:
-            record.State = ackedOrAbort(port, reply, kBlockHeader, "Unknown Response to Erase Flash Command");
+            record.State =
+                ackedOrAbort(port, record, reply, kBlockHeader, "Unknown Response to Erase Flash Command");
             break;
         case kBlockData:
-            record.State = ackedOrAbort(port, reply, kBlockHeader, "Download sector response status error");
+            record.State =
+                ackedOrAbort(port, record, reply, kBlockHeader, "Download sector response status error");
             break;
         default:
             break;

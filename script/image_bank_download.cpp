@@ -9,6 +9,7 @@
 #include "ports/port_interface.h"
 #include "script/download_record.h"
 #include "script/download_support.h"
+#include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
 #include "script/script_support.h"
@@ -41,6 +42,12 @@ uint8_t bankOf(const std::string& name) {
     return ending == "IB2" ? 2 : 1;
 }
 
+// A reply byte as the console writes bytes: two hex digits.
+std::string hexByte(int16_t byte) {
+    const char* digits = "0123456789ABCDEF";
+    return {digits[(byte >> 4) & 0xF], digits[byte & 0xF]};
+}
+
 // The next write wants a one-byte reply.
 void expectReply() {
     ExpectedCount = 1;
@@ -49,24 +56,29 @@ void expectReply() {
 }
 
 // Opens the file and makes the port's record active at state 1. False, with the reason shown and
-// nothing sent, when the file cannot be opened or is too short.
+// nothing sent, when the file cannot be opened or is too short; that ends an auto-mode run.
 bool start(int port, const std::string& fileName, DownloadRecord& record) {
     std::string name = fileName;
     if (!GetCompletePath(name, downloadRecord(BootDlRec, port).DefaultPath)) {
         DisplayLine(FileErrText);
+        FailAutoRun(port, RunExit::FileNotOpened, FileErrText);
         return false;
     }
     if (!OpenFile(name, kBinaryRead)) {
         DisplayLine(FileErrText);
         DisplayLine("Error Opening " + name);
+        FailAutoRun(port, RunExit::FileNotOpened, FileErrText);
         return false;
     }
     record.FileNumber = FileNum;
     record.Position = kBlockBytes;
     record.FileLength = fileTable().length(record.FileNumber);
+    record.Failure.clear();
     if (record.FileLength < kMinImageBytes) {
-        DisplayLine("Invalid Imager File");
+        const char* tooShort = "Invalid Imager File";
+        DisplayLine(tooShort);
         CloseFile(record.FileNumber);
+        FailAutoRun(port, RunExit::Failed, tooShort);
         return false;
     }
     record.FileName = CheckFileName(name) ? FullPath : name;
@@ -103,9 +115,13 @@ bool step(int port, DownloadRecord& record) {
             expectReply();
             return result;
         case kBankReply:
-            record.State = portWork(port).ReplyByte == kAck && WaitFileTimeOk(port, kHandshakePauseMs)
-                               ? kBlocks
-                               : kAbort;
+            if (portWork(port).ReplyByte != kAck) {
+                record.Failure = "the printer answered " + hexByte(portWork(port).ReplyByte) +
+                                 " to the bank selection";
+                record.State = kAbort;
+            } else {
+                record.State = WaitFileTimeOk(port, kHandshakePauseMs) ? kBlocks : kAbort;
+            }
             break;
         case kBlocks: {
             if (record.Position < record.FileLength) {
@@ -126,21 +142,30 @@ bool step(int port, DownloadRecord& record) {
             break;
         }
         case kComplete:
-            if (portWork(port).ReplyByte != 0)
-                DisplayLine("Data error during download - download failed");
+            // A status byte other than 00: the printer did not take the bank.
+            if (portWork(port).ReplyByte != 0) {
+                record.Failure = "Data error during download - download failed";
+                DisplayLine(record.Failure);
+                record.State = kAbort;
+                break;
+            }
             DisplayLine(portName(port) + " Download File " + record.FileName + " is Complete");
             if (!WaitFileTimeOk(port, kEndPauseMs))
                 DisplayLine("IBank Abort");
             StartTimeout(port, kWatchdogMs);
             WaitOutputBytes.clear();
             end(port, record);
+            EndDownloadRunInAutoMode(port);
             break;
-        default: // kAbort
+        default: { // kAbort
             StartTimeout(port, kWatchdogMs);
-            DisplayLine(portName(port) + " Download File " + record.FileName + " Aborted");
+            const std::string aborted = portName(port) + " Download File " + record.FileName + " Aborted";
+            DisplayLine(aborted);
             end(port, record);
             result = false;
+            FailAutoRun(port, RunExit::Failed, record.Failure.empty() ? aborted : aborted + ": " + record.Failure);
             break;
+        }
         }
     }
     return result;
@@ -158,12 +183,15 @@ bool ImagerBankDownload(int port, bool stop, const std::string& fileName) {
             record, stop, kAbort, [&] { return start(port, fileName, record); },
             [&] { return step(port, record); });
     } catch (...) {
-        DisplayLine(downloadErrorLine("Internal Imager Bank Download Error"));
+        const std::string error = downloadErrorLine("Internal Imager Bank Download Error");
+        DisplayLine(error);
         DisplayLine(downloadErrorLine(portName(port) + " File Error. "));
         WaitOutputBytes.clear();
         ExpectedCount = 0;
-        if (isPortNumber(port))
+        if (isPortNumber(port)) {
             end(port, ImageDlRec[static_cast<size_t>(port)]);
+            FailAutoRun(port, RunExit::Failed, error);
+        }
         return false;
     }
 }

@@ -36,6 +36,7 @@ void runWhile(ProgStatement& statement) {
     }
     const auto level = static_cast<size_t>(record.Level);
     record.LevelStartLine.at(level) = record.LineNumber;
+    record.LevelFileNum.at(level) = record.ScriptFileNum;
     const bool holds = conditionHolds(statement);
     record.LevelFlag.at(level) = !holds;
     record.SkipMode = !holds;
@@ -50,7 +51,9 @@ void runEndWhile(ProgStatement& statement) {
         record.SkipMode = true;
         return;
     }
-    if (record.Level < 1) {
+    // Only a WHILE of this file can be gone back to.
+    if (record.Level < 1 ||
+        record.LevelFileNum.at(static_cast<size_t>(record.Level - 1)) != record.ScriptFileNum) {
         ProgErrText = "ENDW statement without valid WHILE";
         return;
     }

@@ -61,8 +61,7 @@ void ProcessRCVData(int port, const std::string& data) {
             record.RecvText += displayForm(data, work.RecvHexMode);
         }
     } catch (...) {
-        DisplayLine(trappedLine("ModCommon, ProcessRCVData Error", "  "));
-        stopPort(port);
+        failPort(port, trappedLine("ModCommon, ProcessRCVData Error", "  "));
     }
 }
 
@@ -163,8 +162,7 @@ void GetAndProcessRead(int port) {
         if (!work.FlashDlActive)
             showReceivedText(port);
     } catch (...) {
-        DisplayLine(trappedLine("ModCommon, GetAndProcessRead Error", "  "));
-        stopPort(port);
+        failPort(port, trappedLine("ModCommon, GetAndProcessRead Error", "  "));
     }
 }
 
@@ -185,7 +183,6 @@ void SetImageReadCount(const std::string& header, int port) {
         PortCollection.item(port)->ReadCount(record.ExpectCount);
         DisplayLine("Total to get: " + std::to_string(record.ExpectCount));
     } catch (...) {
-        DisplayLine("Invalid File Size. Image is not valid.");
-        stopPort(port);
+        failPort(port, "Invalid File Size. Image is not valid.");
     }
 }

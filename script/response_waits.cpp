@@ -104,7 +104,7 @@ bool SetResponseCheck(int port, const std::string& line) {
         StatusMode[at] = platform::upperAscii(ParamResult);
         const bool known = StatusMode[at] == "ON" || StatusMode[at] == "OFF";
         if (!known || !GetParameter(2, ' ', true, line) || !convertData(ParamResult)) {
-            stopPort(port);
+            stopPort(port, kInvalidWaitLine);
             return false;
         }
         WaitOutputBytes = ParamResult;
@@ -117,7 +117,7 @@ bool SetResponseCheck(int port, const std::string& line) {
         record.ExpectCount = ExpectedCount;
         return true;
     } catch (...) {
-        stopPort(port);
+        stopPort(port, kInvalidWaitLine);
         return false;
     }
 }
@@ -132,10 +132,11 @@ void CheckStatus(int port) {
             return;
         if (received == ExpectedResponse[at])
             return;
-        DisplayLine("Status Error" + received);
-        stopPort(port);
+        const std::string mismatch = "Status Error" + received;
+        DisplayLine(mismatch);
+        stopPort(port, mismatch);
     } catch (...) {
-        stopPort(port);
+        stopPort(port, "Status Error");
     }
 }
 

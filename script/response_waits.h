@@ -19,6 +19,9 @@ void resetResponseWaits();
 // An expect line: the port's expected reply.
 void SetPortString(int port, const std::string& line);
 
+// What a wait or status line that cannot be run shows.
+inline constexpr const char* kInvalidWaitLine = "Invalid Wait for Response Command";
+
 // A status line, "ON" or "OFF", a blank and the bytes to send (hex or quoted text). The reply is
 // as many bytes as the expectation holds hex pairs. False, with the port stopped, for a line that
 // is not of this form.

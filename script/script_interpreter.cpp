@@ -6,7 +6,6 @@
 
 #include "console_line/console_line_writer.h"
 #include "engine_state/port_state.h"
-#include "platform/runtime_error.h"
 #include "platform/text_util.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
@@ -16,6 +15,7 @@
 #include "script/file_table.h"
 #include "script/line_converters.h"
 #include "script/parameter_splitter.h"
+#include "script/port_stop.h"
 #include "script/program_language.h"
 #include "script/response_waits.h"
 #include "script/script_sections.h"
@@ -32,6 +32,9 @@ constexpr uint32_t kDsrChangeMask = 16;
 
 const std::string kLogoPrefix("\x1d#", 2);
 const std::string kEmptyTextLine("[0A][NP]");
+// Why the script stopped when a download it named did not start (the download shows its own
+// lines, and in auto mode ends the run with them).
+const std::string kDownloadNotStarted = "the download did not start: ";
 
 enum class Next { ReadOn, Return };
 
@@ -46,10 +49,8 @@ public:
         : port_(port), work_(portWork(port)), record_(portRecord(port)) {}
 
     void run(bool stop, const std::string& fileName) {
-        if (!record_.ScriptOpen && !open(fileName, false)) {
-            notOpened_ = FileErrText;
+        if (!record_.ScriptOpen && !open(fileName, false))
             stop = true;
-        }
         if (stop && !endFile())
             return;
         for (;;) {
@@ -59,8 +60,6 @@ public:
                 continue;
             }
             std::string line = fileTable().readLine(record_.ScriptFileNum);
-            if (record_.LineNumber == INT32_MAX)
-                throw platform::RuntimeError(platform::kOverflow);
             ++record_.LineNumber;
             if (handleLine(line) == Next::Return)
                 return;
@@ -73,10 +72,14 @@ private:
     bool open(const std::string& name, bool nested) {
         if (!OpenFile(name, kTextInput)) {
             DisplayLine(FileErrText);
-            work_.PortStopFlag = true;
-            record_.ScriptFileNum = 0;
-            if (!nested)
+            if (!nested) {
+                // Whatever stopped the port before is not why this script did not start.
+                work_.PortStopFlag = false;
+                notOpened_ = FileErrText;
                 record_.LineNumber = 0;
+            }
+            stop(FileErrText);
+            record_.ScriptFileNum = 0;
             return false;
         }
         record_.RecvText.clear();
@@ -100,10 +103,14 @@ private:
 
     // Closes the running file. True when a parent file goes on; false when the script ended.
     bool endFile() {
-        if (work_.PortStopFlag && !stoppedAtLine_)
-            stoppedAtLine_ = record_.LineNumber;
+        if (work_.PortStopFlag && !stoppedAt_)
+            stoppedAt_ = StopPlace{record_.ScriptFile, record_.LineNumber};
         if (record_.ScriptFileNum != 0)
             CloseFile(record_.ScriptFileNum);
+        // A loop the file left open ends with it: the parent's own loops go on where they were.
+        while (record_.Level > 0 &&
+               record_.LevelFileNum.at(static_cast<size_t>(record_.Level - 1)) == record_.ScriptFileNum)
+            --record_.Level;
         record_.ScriptFileNum = 0;
         if (const std::optional<ParentScript> parent = GetFileNumber(port_)) {
             record_.ScriptFileNum = parent->FileNum;
@@ -121,16 +128,14 @@ private:
         RunExit exit = RunExit::Succeeded;
         std::string reason;
         if (work_.PortStopFlag) {
-            const int32_t line = stoppedAtLine_.value_or(record_.LineNumber);
+            const StopPlace place = stoppedAt_.value_or(StopPlace{record_.ScriptFile, record_.LineNumber});
             exit = notOpened_ ? RunExit::FileNotOpened : RunExit::Failed;
-            reason = notOpened_ ? *notOpened_
-                                : "script " + record_.ScriptFile + " stopped on line " + std::to_string(line) +
-                                      ": " + LastConsoleLine();
-            DisplayLine("Error or operator initiated cancel on line " + displayNumber(line));
+            reason = notOpened_ ? *notOpened_ : scriptStopReason(place.file, place.line, stopCause(port_, kCancelLine));
+            DisplayLine(std::string(kCancelLine) + " on line " + displayNumber(place.line));
         } else if (record_.TimedOutLine != 0) {
             // The script went on past a wait that timed out: it ran, but did not succeed.
             exit = RunExit::Failed;
-            reason = "script " + record_.ScriptFile + " timed out on line " +
+            reason = "script " + record_.TimedOutFile + " timed out on line " +
                      std::to_string(record_.TimedOutLine) + ": Time out";
         }
         record_.ScriptOpen = false;
@@ -143,7 +148,9 @@ private:
         UnloadMainFormInAutoMode(exit, reason);
     }
 
-    void stop() { work_.PortStopFlag = true; }
+    void stop(const std::string& reason) { work_.stop(reason); }
+    // Shows `line` and stops the script for it.
+    void fail(const std::string& line) { failPort(port_, line); }
 
     Next handleLine(std::string line) {
         const bool skipping = record_.SkipMode;
@@ -208,7 +215,7 @@ private:
             return statusLine(line);
         case kDelaySection:
             if (!SetDelay(port_, line))
-                stop();
+                stop(delayRefusal(line));
             return Next::Return;
         case kWaitSection:
             waitLine(line);
@@ -266,15 +273,15 @@ private:
         return Next::Return;
     }
 
-    // Field `n` of the line, taken to the end of the line; nothing, with the reason shown, when
-    // it cannot be taken or is missing.
+    // Field `n` of the line, taken to the end of the line; nothing, with the reason shown and
+    // the script stopped, when it cannot be taken or is missing.
     std::optional<std::string> fieldToEnd(int n, const std::string& line) {
         if (!GetParameter(n, ' ', true, line)) {
-            DisplayLine(ParseErrText);
+            fail(ParseErrText);
             return std::nullopt;
         }
         if (ParamResult.empty()) {
-            DisplayLine("Missing file name in line " + line);
+            fail("Missing file name in line " + line);
             return std::nullopt;
         }
         return ParamResult;
@@ -287,14 +294,12 @@ private:
             // The slot number: one byte in hex. A slot that does not convert is refused rather
             // than sent as 00.
             if (!GetParameter(1, ' ', false, line)) {
-                DisplayLine(ParseErrText);
-                stop();
+                fail(ParseErrText);
                 return Next::ReadOn;
             }
             const std::string slot = ParamResult;
             if (!ProcessHexLine(slot)) {
-                DisplayLine(ParseErrText);
-                stop();
+                fail(ParseErrText);
                 return Next::ReadOn;
             }
             prefix = kLogoPrefix + ParamResult;
@@ -302,10 +307,8 @@ private:
                 prefix += '\x1b';
         }
         const std::optional<std::string> file = fieldToEnd(2, line);
-        if (!file) {
-            stop();
+        if (!file)
             return Next::ReadOn;
-        }
         const auto& downloadFile = engineProcedures().DownloadFile;
         if (!downloadFile) {
             notAvailable(port_, kFileDownloadNotAvailable);
@@ -313,7 +316,7 @@ private:
         }
         SetDefaultPath(port_, record_.ScriptFile);
         if (!downloadFile(port_, false, prefix, *file)) {
-            stop();
+            stop(kDownloadNotStarted + *file);
             return Next::ReadOn;
         }
         // A step that leaves nothing to send has ended the download (an empty file without a
@@ -330,10 +333,8 @@ private:
                   const std::function<bool(int, bool, const std::string&)>& procedure,
                   bool& active, const char* notAvailableLine, bool withDefaultPath) {
         const std::optional<std::string> file = fieldToEnd(1, line);
-        if (!file) {
-            stop();
+        if (!file)
             return Next::ReadOn;
-        }
         if (!procedure) {
             notAvailable(port_, notAvailableLine);
             return Next::ReadOn;
@@ -341,7 +342,7 @@ private:
         if (withDefaultPath)
             SetDefaultPath(port_, record_.ScriptFile);
         if (!procedure(port_, false, *file)) {
-            stop();
+            stop(kDownloadNotStarted + *file);
             return Next::ReadOn;
         }
         QueueWrite(port_, WaitOutputBytes);
@@ -362,12 +363,12 @@ private:
 
     Next statusLine(const std::string& line) {
         if (!SetResponseCheck(port_, line)) {
-            DisplayLine("Invalid Wait for Response Command");
+            DisplayLine(kInvalidWaitLine);
             return Next::ReadOn;
         }
         work_.SendBuffer = WaitOutputBytes;
         if (WaitOutputBytes.empty()) {
-            DisplayLine("Invalid Wait for Response Command");
+            DisplayLine(kInvalidWaitLine);
             return Next::Return;
         }
         work_.WritePending = true;
@@ -399,28 +400,25 @@ private:
             wait.StatusCheckPending = false;
             wait.ReadActive = work_.SecondPortOn;
         } else if (!PortCollection.item(target)->EventWatchStartedOk(kDsrChangeMask)) {
-            DisplayLine("Invalid Wait for Response Command");
+            DisplayLine(kInvalidWaitLine);
         }
     }
 
     // [CON: the named file runs next, then this one goes on after the line.
     void nestedFile(const std::string& line) {
         if (!GetParameter(1, ' ', true, line)) {
-            DisplayLine(ParseErrText);
-            stop();
+            fail(ParseErrText);
             return;
         }
         std::string name = ParamResult;
         if (!GetCompletePath(name, record_.ScriptFile)) {
-            DisplayLine(FileErrText);
-            stop();
+            fail(FileErrText);
             return;
         }
         const ParentScript parent{record_.ScriptFileNum, record_.ScriptFile, record_.LineNumber,
                                   work_.SectionCode};
         if (!PutFileNumber(port_, parent)) {
-            DisplayLine("Too many nested script files: " + name);
-            stop();
+            fail("Too many nested script files: " + name);
             return;
         }
         open(name, true);
@@ -432,17 +430,20 @@ private:
             notAvailable(port_, kImageToolsNotAvailable);
             return;
         }
-        if (!procedures.ProcessTiffFile(port_, line)) {
-            DisplayLine(procedures.TiffErrText());
-            stop();
-        }
+        if (!procedures.ProcessTiffFile(port_, line))
+            fail(procedures.TiffErrText());
     }
 
     const int port_;
     PortWorkEntry& work_;
     ScriptRecord& record_;
-    // The line of the file in which the script was stopped, for the cancel message.
-    std::optional<int32_t> stoppedAtLine_;
+    // Where the script was stopped: the file and its line, for the cancel message and the
+    // run's reason.
+    struct StopPlace {
+        std::string file;
+        int64_t line = 0;
+    };
+    std::optional<StopPlace> stoppedAt_;
     // Why the script file named to run could not be opened.
     std::optional<std::string> notOpened_;
 };
@@ -453,9 +454,7 @@ void RunScript(int port, bool stop, const std::string& fileName) {
     try {
         ScriptRun(port).run(stop, fileName);
     } catch (...) {
-        DisplayLine(trappedLine("File Access Error", ": ", true));
-        if (isPortNumber(port))
-            portWork(port).PortStopFlag = true;
+        failPort(port, trappedLine("File Access Error", ": ", true));
     }
 }
 

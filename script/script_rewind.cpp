@@ -1,10 +1,24 @@
 #include "script/script_rewind.h"
 
+#include "platform/runtime_error.h"
 #include "script/file_table.h"
 
-void RewindScript(int fileNumber, int32_t lines) {
+namespace {
+
+std::optional<int64_t> rewindsLeft;
+
+} // namespace
+
+void RewindScript(int fileNumber, int64_t lines) {
+    if (rewindsLeft) {
+        if (*rewindsLeft <= 0)
+            throw platform::RuntimeError(platform::kOverflow);
+        --*rewindsLeft;
+    }
     FileTable& files = fileTable();
     files.rewind(fileNumber);
-    for (int32_t i = 0; i < lines; ++i)
+    for (int64_t i = 0; i < lines; ++i)
         files.readLine(fileNumber);
 }
+
+void LimitScriptRewinds(std::optional<int64_t> jumps) { rewindsLeft = jumps; }

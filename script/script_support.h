@@ -19,6 +19,9 @@ std::optional<ParentScript> GetFileNumber(int port);
 // nothing changed and nothing shown, for a text that is no such number.
 bool SetDelay(int port, const std::string& valueText);
 
+// Why a script stops when SetDelay refused `valueText` (it shows nothing itself).
+inline std::string delayRefusal(const std::string& valueText) { return "Invalid delay value: " + valueText; }
+
 // Arms the port's link watchdog: `milliseconds` from now the port's link is closed and opened
 // again.
 void StartTimeout(int port, int32_t milliseconds);

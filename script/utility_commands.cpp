@@ -102,7 +102,7 @@ void switchPort(int scriptPort, int target, bool on) {
         return;
     if (!(on ? OpenPort(line, target) : ClosePort(line, target))) {
         DisplayLine(PortErrText);
-        portWork(scriptPort).PortStopFlag = true;
+        portWork(scriptPort).stop(PortErrText);
         return;
     }
     if (on)
@@ -142,7 +142,8 @@ void commCommand(int port, const std::string& sub) {
 void loopCommand(int port, const std::string& sub, int fileNumber) {
     ScriptRecord& record = portRecord(port);
     if (sub == "NEXT") {
-        if (record.Level < 1) {
+        // Only a loop of this file can be gone back to.
+        if (record.Level < 1 || record.LevelFileNum.at(static_cast<size_t>(record.Level - 1)) != fileNumber) {
             DisplayLine("LOOP NEXT without valid LOOP start");
             return;
         }
@@ -164,6 +165,7 @@ void loopCommand(int port, const std::string& sub, int fileNumber) {
         return;
     }
     record.LevelStartLine[slot] = record.LineNumber;
+    record.LevelFileNum[slot] = fileNumber;
     ++record.Level;
 }
 
@@ -276,7 +278,7 @@ void ProcessUtilityCommand(int port, const std::string& line, int fileNumber) {
                 DisplayLine("Invalid RCVD parameter in script");
         } else if (keyword == "DLAY") {
             if (!SetDelay(port, sub))
-                work.PortStopFlag = true;
+                work.stop(delayRefusal(sub));
         } else if (keyword == "SETU") {
             setupCommand(target, sub, line);
         } else if (keyword == "LOOP") {
@@ -289,11 +291,12 @@ void ProcessUtilityCommand(int port, const std::string& line, int fileNumber) {
             DisplayLine("Warning:  Unknown line in Configuration File");
         }
     } catch (...) {
-        DisplayLine(trappedLine("ModUtility, ProcessUtilityCommand Error ", "  ", true));
+        const std::string error = trappedLine("ModUtility, ProcessUtilityCommand Error ", "  ", true);
+        DisplayLine(error);
         if (isPortNumber(port)) {
             DisplayLine("Command Line Number is: " +
                         std::to_string(PortRecord[static_cast<size_t>(port)].LineNumber));
-            PortWork[static_cast<size_t>(port)].PortStopFlag = true;
+            PortWork[static_cast<size_t>(port)].stop(error);
         }
     }
 }

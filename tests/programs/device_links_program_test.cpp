@@ -210,12 +210,12 @@ TEST(PelcorSerialReads, ADeviceThatGoesMidReadEndsTheRunWithTheLinkFailure) {
     printer.stop();
     pty.closeMaster();
 
-    // The read ends with the device's error and the link's reconnect path, and the run with it:
+    // The read ends with the device's error, and the run with it, naming that error:
     // not by spinning on the dead device until the 25 s bound on a wait in auto mode.
     const std::optional<int> status = pelcor.exitWithin(8000);
     ASSERT_TRUE(status.has_value()) << "the run did not end: " << pelcor.errorOutput();
     EXPECT_EQ(*status, 1);
-    EXPECT_NE(pelcor.errorOutput().find("stopped on line 2: Attempting to reconnect"), std::string::npos)
+    EXPECT_NE(pelcor.errorOutput().find("stopped on line 2: Read Error: 1167"), std::string::npos)
         << pelcor.errorOutput();
 }
 

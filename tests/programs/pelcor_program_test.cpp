@@ -24,7 +24,7 @@ TEST(PelcorProgram, ASecondInstanceEndsAtOnceWhileTheFirstRuns) {
 
 TEST(PelcorProgram, AFileOnTheCommandLineIsSentAtOnce) {
     // A logo file named on the command line goes out through the download, to the TCP printer
-    // of Startup.ini; the program then goes on running.
+    // of Startup.ini; the unattended run then ends with the download's good status.
     testsupport::TempFolder folder;
     sim::SimPrinter printer;
     uint16_t port = 0;
@@ -44,7 +44,7 @@ TEST(PelcorProgram, AFileOnTheCommandLineIsSentAtOnce) {
     ASSERT_TRUE(pelcor.started());
     EXPECT_TRUE(printer.waitForReceived(logo.size(), 20000)) << pelcor.errorOutput();
     EXPECT_EQ(printer.received(), logo);
-    EXPECT_FALSE(pelcor.exitWithin(300));
+    EXPECT_EQ(pelcor.exitWithin(10000), 0) << pelcor.errorOutput();
 }
 
 } // namespace

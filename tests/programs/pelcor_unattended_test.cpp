@@ -14,12 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/programs/pelcor_folder.h"
 #include "tests/sim/hex_bytes.h"
 #include "tests/sim/model_printer.h"
-#include "tests/sim/sim_printer.h"
-#include "tests/support/program_process.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -68,7 +65,7 @@ std::string readSlowly(const testsupport::PtyPair& pty, size_t size, const std::
 
 // pelcor's program folder with one port line, COM1 on a pty or a TCP client line, to the
 // simulated printer; the printer runs the printer side of the downloads.
-class PelcorUnattended : public ::testing::TestWithParam<Link> {
+class PelcorUnattended : public ::testing::TestWithParam<Link>, protected PelcorFolder {
 protected:
     PelcorUnattended() { connect(GetParam(), "ON"); }
 
@@ -99,12 +96,8 @@ protected:
 
     // Runs pelcor with `arguments` to its end; its exit status, nothing when it did not end.
     std::optional<int> run(const std::string& arguments) {
-        testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", home.path(), {arguments});
-        if (!pelcor.started())
-            return std::nullopt;
-        const std::optional<int> status = pelcor.exitWithin(kEndMs);
+        const std::optional<int> status = PelcorFolder::run(arguments, kEndMs);
         endedAtMs = sim::steadyMs();
-        errors = pelcor.errorOutput();
         return status;
     }
 
@@ -115,10 +108,6 @@ protected:
         return reads.empty() ? endedAtMs : endedAtMs - reads.back().atMs;
     }
 
-    testsupport::TempFolder home;
-    testsupport::PtyPair pty;
-    sim::SimPrinter printer;
-    std::string errors;
     int64_t endedAtMs = 0;
 };
 
@@ -240,7 +229,7 @@ TEST_P(PelcorUnattended, AFlashDownloadToASilentPrinterEndsWithinItsTimeOut) {
     home.write("fw.bin", flashImage(1));
     home.write("flash.txt", "[UTI\r\nTIME TOUT 10\r\n[FLA\r\nfw.bin\r\n");
     EXPECT_EQ(run("flash.txt"), 1);
-    EXPECT_NE(errors.find("Download Aborted"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("flash.txt stopped on line 4: Time out"), std::string::npos) << errors;
     // Download mode and the top-sector query, then nothing: no erase was sent.
     EXPECT_EQ(printer.received(), std::string("\x1B\x5B\x7D\x1D\x01", 5));
     EXPECT_LE(msFromLastReadToEnd(), kScriptTimeOutMs + kFlashEndPauseMs + kEndMarginMs);
@@ -251,7 +240,7 @@ TEST_P(PelcorUnattended, AFlashThePrinterRefusesToEraseEndsWithItsReset) {
     home.write("fw.bin", flashImage(1));
     home.write("flash.txt", "[FLA\r\nfw.bin\r\n");
     EXPECT_EQ(run("flash.txt"), 1);
-    EXPECT_NE(errors.find("Download Aborted"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("flash.txt stopped on line 2: Port 1 Flash Erase Failed"), std::string::npos) << errors;
     // No sector went out; the printer, left in its download mode, is reset before the program
     // ends.
     const std::string wanted = std::string("\x1B\x5B\x7D\x1D\x01\x1D\x0E", 7) + kReset;

@@ -4,16 +4,11 @@
 
 #include "tests/sim/sim_printer.h"
 #include "tests/support/full_device.h"
-#include "tests/support/held_open.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/within.h"
 
 namespace {
-
-using testsupport::heldOpen;
-using testsupport::within;
 
 const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
 
@@ -44,21 +39,18 @@ TEST(PelcorSerialLinks, AShortReplyShowsItsTrueCountAtTheTimeOutAndNothingComesL
     EXPECT_TRUE(received.ends_with(printed)) << received;
 }
 
-TEST(PelcorSerialLinks, AParallelWriteThatFailsReconnectsThroughTheWatchdog) {
+TEST(PelcorSerialLinks, AParallelWriteThatFailsEndsTheRunWithTheDevicesError) {
     testsupport::TempFolder folder;
     const std::string device = testsupport::fullDevice(folder.path());
     folder.write("devices.ini", "[Devices]\r\nLPT1=" + device + "\r\n");
     folder.write("Startup.ini", "[Communication]\r\nLPT1=ON\r\n");
     folder.write("logo.lgo", std::string(300, '\x55'));
 
-    // A logo download leaves the program running; its first write fails on the device.
+    // The logo download's first write fails on the device: the unattended run fails with it.
     testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.path(), {"logo.lgo"});
     ASSERT_TRUE(pelcor.started());
-    ASSERT_TRUE(within(10000, [&] { return heldOpen(device); })) << pelcor.errorOutput();
-    // The watchdog closes the port 300 ms after the failure and opens it again 4 s later.
-    EXPECT_TRUE(within(10000, [&] { return !heldOpen(device); })) << pelcor.errorOutput();
-    EXPECT_TRUE(within(15000, [&] { return heldOpen(device); })) << pelcor.errorOutput();
-    EXPECT_FALSE(pelcor.exitWithin(0).has_value());
+    EXPECT_EQ(pelcor.exitWithin(20000), 1);
+    EXPECT_EQ(pelcor.errorOutput(), "pelcor: Start Write Error: 112\n");
 }
 
 } // namespace

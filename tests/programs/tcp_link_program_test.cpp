@@ -69,7 +69,8 @@ std::string logoOf(size_t size) {
 TEST(TcpLinkProgram, ATcpPrinterThatNeverAnswersHoldsTheStartOnlyForTheConnectWait) {
     // Port 1 is a serial printer, port 2 a TCP printer that takes no connection (its queue is
     // full, as when it is switched off). The file on the command line still reaches port 1,
-    // once the connect has given up: seconds, not the minutes of an unbounded connect.
+    // once the connect has given up: seconds, not the minutes of an unbounded connect. The run
+    // then ends, with the good download's status.
     testsupport::TempFolder folder;
     testsupport::PtyPair pty;
     sim::SimPrinter serialPrinter;
@@ -90,13 +91,13 @@ TEST(TcpLinkProgram, ATcpPrinterThatNeverAnswersHoldsTheStartOnlyForTheConnectWa
     EXPECT_TRUE(serialPrinter.waitForReceived(logo.size(), 30000)) << pelcor.errorOutput();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(serialPrinter.received(), logo);
-    EXPECT_FALSE(pelcor.exitWithin(300));
+    EXPECT_EQ(pelcor.exitWithin(10000), 0) << pelcor.errorOutput();
     ::close(queued);
 }
 
-TEST(TcpLinkProgram, APrinterThatStopsReadingFailsTheWriteAndTheLinkIsOpenedAgain) {
+TEST(TcpLinkProgram, APrinterThatStopsReadingFailsTheWriteAndTheRunWithIt) {
     // The printer takes the connection and then reads nothing, so the file cannot go out: the
-    // write gives up, and the link watchdog closes the port and connects again.
+    // write gives up after its 5 s, and the unattended run ends on that error.
     testsupport::TempFolder folder;
     PrinterListener printer(1, 4096);
     ASSERT_NE(printer.port, 0);
@@ -108,13 +109,9 @@ TEST(TcpLinkProgram, APrinterThatStopsReadingFailsTheWriteAndTheLinkIsOpenedAgai
     ASSERT_TRUE(pelcor.started());
     const int first = printer.accept(20000);
     ASSERT_GE(first, 0) << pelcor.errorOutput();
-    // The write's wait, the watchdog's close and its wait before the reopen: about 17 s.
-    const int second = printer.accept(40000);
-    EXPECT_GE(second, 0) << "the port was not opened again: " << pelcor.errorOutput();
-    EXPECT_FALSE(pelcor.exitWithin(300));
+    EXPECT_EQ(pelcor.exitWithin(30000), 1);
+    EXPECT_EQ(pelcor.errorOutput(), "pelcor: TCP Write Socket Error10060\n");
     ::close(first);
-    if (second >= 0)
-        ::close(second);
 }
 
 TEST(TcpLinkProgram, APrinterThatDropsTheIdleLinkIsShownAtOnceAndConnectedAgain) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console_line/run_exit.h"
 #include "engine_state/port_state.h"
 #include "script/download_record.h"
 #include "script/engine_procedures.h"
@@ -180,24 +181,27 @@ TEST_F(DownloadEngineTest, FileThatCannotBeReadOnEndsTheDownloadWithItsErrorLine
     }
 }
 
-TEST_F(DownloadEngineTest, AutoModeEndsTheProgramAfterAFlashOrBootDownload) {
+TEST_F(DownloadEngineTest, AutoModeEndsTheProgramWithTheDownloadTheConsoleStarted) {
     struct Case {
         const char* name;
         size_t kind;
         size_t size;
-        int unloads;
+        RunExit exit;
     };
     const std::vector<Kind>& all = kKinds;
     int unloads = 0;
     engineProcedures().UnloadMainForm = [&] { ++unloads; };
     AutoMode = true;
-    for (const Case& c : {Case{"flash", 0, 65536, 1}, Case{"refused flash", 0, 99, 1},
-                          Case{"boot", 1, 300, 1}, Case{"refused boot", 1, 10, 1},
-                          Case{"file", 2, 300, 0}, Case{"image bank", 3, 300, 0}}) {
+    for (const Case& c : {Case{"flash", 0, 65536, RunExit::Succeeded}, Case{"refused flash", 0, 99, RunExit::Failed},
+                          Case{"boot", 1, 300, RunExit::Succeeded}, Case{"refused boot", 1, 10, RunExit::Failed},
+                          Case{"file", 2, 300, RunExit::Succeeded},
+                          Case{"image bank", 3, 300, RunExit::Succeeded},
+                          Case{"refused image bank", 3, 10, RunExit::Failed}}) {
         SCOPED_TRACE(c.name);
         resetDownloads();
         PortCollection.clear();
         PortWork = {};
+        ForgetRunFailure();
         unloads = 0;
         Kind kind = all[c.kind];
         kind.size = c.size;
@@ -205,8 +209,10 @@ TEST_F(DownloadEngineTest, AutoModeEndsTheProgramAfterAFlashOrBootDownload) {
         bool started = false;
         startKind(kind, 1, data, started);
         ASSERT_TRUE(finish(1));
-        EXPECT_EQ(unloads, c.unloads);
+        EXPECT_EQ(unloads, 1);
+        EXPECT_EQ(RecordedRunExit(), c.exit);
     }
+    ForgetRunFailure();
 }
 
 } // namespace

@@ -16,13 +16,14 @@ std::string selectBank(int bank) { return bytesOf({0x1D, 0x16, bank}); }
 using ImageBankDownloadTest = DownloadTest;
 
 TEST_F(ImageBankDownloadTest, HandshakeThenTheFileWithOnlyItsLastWriteAnswered) {
+    // A status other than 00 fails the download: it is never reported complete.
     struct Case {
         int status;
         std::vector<std::string> endLines;
     };
-    const std::string complete = "Port 1 Download File bank.ib1 is Complete";
-    for (const Case& c : {Case{0x00, {complete}},
-                          Case{0x05, {"Data error during download - download failed", complete}}}) {
+    for (const Case& c : {Case{0x00, {"Port 1 Download File bank.ib1 is Complete"}},
+                          Case{0x05, {"Data error during download - download failed",
+                                      "Port 1 Download File bank.ib1 Aborted"}}}) {
         SCOPED_TRACE(c.status);
         resetDownloads();
         PortCollection.clear();
@@ -50,7 +51,8 @@ TEST_F(ImageBankDownloadTest, HandshakeThenTheFileWithOnlyItsLastWriteAnswered) 
         const auto& t = port->writeTimes;
         EXPECT_GE(t[1] - t[0], 200);
         EXPECT_GE(t[2] - t[1], 200);
-        EXPECT_GE(ended - t.back(), 500);
+        if (c.status == 0)
+            EXPECT_GE(ended - t.back(), 500);
         EXPECT_FALSE(ImageDlRec[1].Active);
         EXPECT_FALSE(fileOpen(ImageDlRec[1]));
     }

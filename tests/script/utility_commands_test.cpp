@@ -451,4 +451,29 @@ TEST_F(Loops, LoopsNestEightDeepAndANinthIsAnError) {
                                           "Command Line Number is: 10", kCancel + " 10"}));
 }
 
+TEST_F(Loops, ALoopGoesBackInItsOwnFileOnly) {
+    // job.txt loops twice over "A" and inner.txt; inner.txt sends "B" and either leaves a loop of
+    // its own open or closes a loop it never opened.
+    struct Case {
+        const char* inner;
+        Lines writes;
+        Lines shown;
+    };
+    const Case cases[] = {
+        {"[UTI\nLOOP 3\n[HEX\n42\n", {"A", "B", "A", "B"}, {}},
+        {"[HEX\n42\n[UTI\nLOOP NEXT\n", {"A", "B", "A", "B"},
+         {"LOOP NEXT without valid LOOP start", "LOOP NEXT without valid LOOP start"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inner);
+        port->writes.clear();
+        console.list.items.clear();
+        script("inner.txt", c.inner);
+        ASSERT_TRUE(run(script("job.txt", "[UTI\nLOOP 2\n[HEX\n41\n[CON\ninner.txt\n[UTI\nLOOP NEXT\n")));
+        EXPECT_EQ(port->writes, c.writes);
+        EXPECT_EQ(console.list.items, c.shown);
+        EXPECT_EQ(record(1).Level, 0);
+    }
+}
+
 } // namespace

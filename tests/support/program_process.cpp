@@ -127,4 +127,15 @@ std::string ProgramProcess::errorOutput() {
     return errors_;
 }
 
+ProgramRun runToEnd(const std::string& program, const std::string& homeVariable, const std::string& folder,
+                    const std::vector<std::string>& arguments, int ms) {
+    ProgramProcess process(program, homeVariable, folder, arguments);
+    if (!process.started())
+        return {};
+    ProgramRun run;
+    run.status = process.exitWithin(ms);
+    run.errors = process.errorOutput();
+    return run;
+}
+
 } // namespace testsupport

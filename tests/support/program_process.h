@@ -48,4 +48,15 @@ private:
     std::string errors_;
 };
 
+// How a run of a program ended: its exit status (nothing when it did not start, or did not end
+// within the time given and was killed) and all it wrote to standard error.
+struct ProgramRun {
+    std::optional<int> status;
+    std::string errors;
+};
+
+// Runs a program as ProgramProcess does and waits at most `ms` for its end.
+ProgramRun runToEnd(const std::string& program, const std::string& homeVariable, const std::string& folder,
+                    const std::vector<std::string>& arguments, int ms);
+
 } // namespace testsupport
