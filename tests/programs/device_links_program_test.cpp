@@ -2,17 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/programs/pelcor_console.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/held_open.h"
-#include "tests/support/loopback.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
-#include "tests/support/remote_screen.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/within.h"
 
@@ -21,18 +19,11 @@ namespace {
 using testsupport::heldOpen;
 using testsupport::within;
 
-constexpr int kWaitMs = 20000;
+using pelcorconsole::kSend;
+using pelcorconsole::kWaitMs;
 const std::string kIdentityRequest("\x1d\x49\x40\x27", 4);
 const std::string kIdentityReply = "_M420 SIMULATOR  ";
 
-// Places on pelcor's 900 x 600 screen: the console fills it.
-struct Spot {
-    int x;
-    int y;
-};
-constexpr Spot kCommand{282, 84};  // the command box of the command view
-constexpr Spot kCount{460, 84};    // the response count beside it
-constexpr Spot kSend{595, 222};    // Send
 struct Area {
     int left;
     int top;
@@ -52,23 +43,9 @@ struct IdentityPrinter {
     sim::SimPrinter printer;
 };
 
-// pelcor at the console, on a screen of its own that the test reaches as a user would.
-class ConsoleProgram : public ::testing::Test {
+// pelcor at the console, with a look at its response box and status list.
+class ConsoleProgram : public pelcorconsole::PelcorConsole {
 protected:
-    void start() {
-        const uint16_t port = testsupport::freeLoopbackPort();
-        pelcor = std::make_unique<testsupport::ProgramProcess>(
-            PELCOR_PATH, "PELCOR_HOME", folder.path(), std::vector<std::string>{},
-            std::vector<std::string>{"QT_QPA_PLATFORM=vnc:size=900x600:port=" + std::to_string(port)});
-        ASSERT_TRUE(pelcor->started());
-        screen = std::make_unique<testsupport::RemoteScreen>(port, kWaitMs);
-        ASSERT_TRUE(screen->connected()) << pelcor->errorOutput();
-        ASSERT_TRUE(within(kWaitMs, [&] {
-            const std::vector<uint32_t> shot = screen->capture(kWaitMs);
-            return !shot.empty() && shot[static_cast<size_t>(kSend.y) * 900 + static_cast<size_t>(kSend.x)] != 0;
-        })) << "the console never came up";
-    }
-
     // Pixels in `area` that are not white; -1 when the screen did not come.
     int inkIn(Area area) {
         const std::vector<uint32_t> shot = screen->capture(kWaitMs);
@@ -80,20 +57,6 @@ protected:
                 ink += shot[static_cast<size_t>(y) * 900 + static_cast<size_t>(x)] != 0xFFFFFF;
         return ink;
     }
-
-    // Types a command and its response count into the command view and presses Send. Both boxes
-    // keep what was typed, so sending it again takes only Send.
-    void sendCommand(const std::string& command, const std::string& count) {
-        screen->click(kCommand.x, kCommand.y);
-        screen->type(command);
-        screen->click(kCount.x, kCount.y);
-        screen->type(count);
-        screen->click(kSend.x, kSend.y);
-    }
-
-    testsupport::TempFolder folder;
-    std::unique_ptr<testsupport::ProgramProcess> pelcor;
-    std::unique_ptr<testsupport::RemoteScreen> screen;
 };
 
 TEST_F(ConsoleProgram, EachOfThreeSendsOnAParallelPortShowsItsReply) {
@@ -101,8 +64,8 @@ TEST_F(ConsoleProgram, EachOfThreeSendsOnAParallelPortShowsItsReply) {
     IdentityPrinter identity;
     testsupport::PtyPair& pty = identity.pty;
     sim::SimPrinter& printer = identity.printer;
-    folder.write("devices.ini", "[Devices]\r\nLPT1=" + pty.slavePath() + "\r\n");
-    folder.write("Startup.ini", "[Communication]\r\nLPT1=ON\r\n");
+    home.write("devices.ini", "[Devices]\r\nLPT1=" + pty.slavePath() + "\r\n");
+    home.write("Startup.ini", "[Communication]\r\nLPT1=ON\r\n");
     start();
     ASSERT_TRUE(within(kWaitMs, [&] { return heldOpen(pty.slavePath()); })) << pelcor->errorOutput();
 
@@ -112,7 +75,7 @@ TEST_F(ConsoleProgram, EachOfThreeSendsOnAParallelPortShowsItsReply) {
         if (send == 1)
             sendCommand("1D 49 40 27", "17");
         else
-            screen->click(kSend.x, kSend.y);
+            click(kSend);
         ASSERT_TRUE(printer.waitForReceived(kIdentityRequest.size() * static_cast<size_t>(send), kWaitMs))
             << pelcor->errorOutput();
         // The reply is read, and the response box grows by it.
@@ -127,13 +90,13 @@ TEST_F(ConsoleProgram, EachOfThreeSendsOnAParallelPortShowsItsReply) {
 TEST_F(ConsoleProgram, AnIdlePrinterThatGoesIsShownAndTheNextJobAfterItComesBackArrives) {
     // COM1 is a link in the program folder to the printer's pty, as a device node that comes
     // back under the same name when the printer is plugged in again.
-    const std::string link = folder.file("printer");
+    const std::string link = home.file("printer");
     testsupport::PtyPair firstPty;
     sim::SimPrinter first;
     first.servePty(firstPty.masterFd());
     std::filesystem::create_symlink(firstPty.slavePath(), link);
-    folder.write("devices.ini", "[Devices]\r\nCOM1=" + link + "\r\n");
-    folder.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\n");
+    home.write("devices.ini", "[Devices]\r\nCOM1=" + link + "\r\n");
+    home.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\n");
     start();
     ASSERT_TRUE(within(kWaitMs, [&] { return heldOpen(firstPty.slavePath()); })) << pelcor->errorOutput();
     const int linesBefore = inkIn(kStatus);

@@ -9,26 +9,22 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "tests/programs/pelcor_console.h"
 #include "tests/sim/sim_printer.h"
-#include "tests/support/loopback.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
-#include "tests/support/remote_screen.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/within.h"
 
 namespace {
 
 using testsupport::within;
-
-constexpr int kWaitMs = 20000;
 
 const std::string kReset("\x1D\xFF", 2);
 
@@ -89,50 +85,19 @@ TEST(ThreadedPortProgram, AOneMebibyteTcpFlashThatYieldsAfterEveryPassCompletes)
     EXPECT_TRUE(flashedWith(printer, image));
 }
 
-// Where the console's controls are on pelcor's screen (900 x 600, the console filling it).
-struct Spot {
-    int x;
-    int y;
-};
-constexpr Spot kFirstFile{360, 78};    // the first file of the script view's file list
-constexpr Spot kCommand{280, 84};      // the command view's command box
-constexpr Spot kResponseCount{460, 84}; // and its response count
-constexpr Spot kSend{595, 222};
-constexpr Spot kCancel{710, 222};
-constexpr Spot kFirstPortLine{700, 79}; // the port list's first line
+using pelcorconsole::kFirstPortLine;
+using pelcorconsole::kSend;
+using pelcorconsole::kWaitMs;
+using PelcorAtTheConsole = pelcorconsole::PelcorConsole;
+
+// The first file of the script view's file list.
+constexpr pelcorconsole::Spot kFirstFile{360, 78};
 
 // A 2 x 2 bitmap, 24 bits a pixel, for the printer panel's button.
 const std::string kButtonPicture = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0"
                                                "\x01\0\x18\0\0\0\0\0\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0"
                                                "\0\0\0\0\0\0\0\0\x80\x80\0\x80\x80\0\0\0\x80\x80\0\x80\x80"
                                                "\0\0\0", 70);
-
-// The real pelcor on a screen of its own that the test works as a user does.
-class PelcorAtTheConsole : public ::testing::Test {
-protected:
-    void start() {
-        const uint16_t port = testsupport::freeLoopbackPort();
-        pelcor = std::make_unique<testsupport::ProgramProcess>(
-            PELCOR_PATH, "PELCOR_HOME", home.path(), std::vector<std::string>{},
-            std::vector<std::string>{"QT_QPA_PLATFORM=vnc:size=900x600:port=" + std::to_string(port)});
-        ASSERT_TRUE(pelcor->started());
-        screen = std::make_unique<testsupport::RemoteScreen>(port, kWaitMs);
-        ASSERT_TRUE(screen->connected()) << pelcor->errorOutput();
-        // The console is up once its screen shows something.
-        ASSERT_TRUE(within(kWaitMs, [&] {
-            const std::vector<uint32_t> shot = screen->capture(kWaitMs);
-            return !shot.empty() && shot[static_cast<size_t>(kSend.y) * 900 + kSend.x] != 0;
-        })) << pelcor->errorOutput();
-    }
-
-    void click(Spot spot) { screen->click(spot.x, spot.y); }
-
-
-
-    testsupport::TempFolder home;
-    std::unique_ptr<testsupport::ProgramProcess> pelcor;
-    std::unique_ptr<testsupport::RemoteScreen> screen;
-};
 
 TEST_F(PelcorAtTheConsole, SixFlashesAtOnceOnEveryKindOfLinkAllComplete) {
     // COM1, COM2, LPT1, LPT2 and the USB printer-class node on ptys, and a TCP printer; the
@@ -190,20 +155,15 @@ TEST_F(PelcorAtTheConsole, AUsbPrinterClassPortWhoseReadWaitsForMoreIsSwitchedOf
 
     start();
     ASSERT_TRUE(within(kWaitMs, [&] { return holdsOpen(pelcor->pid(), pty.slavePath()); }));
-    click(kCommand);
-    screen->type("1D 49 40 27");
-    click(kResponseCount);
-    screen->type("20");
-    click(kSend);
+    sendCommand("1D 49 40 27", "20");
     ASSERT_TRUE(printer.waitForReceived(request.size(), kWaitMs)) << pelcor->errorOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the reply is in; 3 bytes to go
 
-    click(kCancel);
+    click(pelcorconsole::kCancel);
     click(kFirstPortLine); // a double click switches the port off
     click(kFirstPortLine);
     EXPECT_TRUE(within(3000, [&] { return !holdsOpen(pelcor->pid(), pty.slavePath()); }))
         << "the port still holds its device";
-
 }
 
 } // namespace
