@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -292,21 +290,11 @@ TEST_F(LinkWatchdogTest, TwoPortsRecoverOnTheirOwnInPortOrder) {
     EXPECT_EQ(console.list.items, (std::vector<std::string>{"COM1 open", "COM2 open"}));
 }
 
-// A four-digit port (TCP port texts carry four digits) on which the printer listens.
-uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const auto candidate = static_cast<uint16_t>(2100 + (::getpid() * 31 + attempt * 7) % 7000);
-        if (printer.listenTcp(candidate) == candidate)
-            return candidate;
-    }
-    return 0;
-}
-
 TEST_F(LinkWatchdogTest, APrinterResetOverTcpIsRecoveredAndThePrinterAnswersAgain) {
     setPortMaker(nullptr);
     sim::SimPrinter printer;
     printer.addRule(std::string("\x1d\x49\x40\x27", 4), std::string("_SIMULATOR TP-80\0", 17));
-    const uint16_t listening = listenOnFourDigitPort(printer);
+    const uint16_t listening = printer.listenTcpOnFourDigitPort();
     ASSERT_NE(listening, 0);
     configure({"TCP=127.0.0.1, " + std::to_string(listening) + ", ON"});
     ASSERT_TRUE(printer.waitForConnections(1, 5000));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -49,16 +47,6 @@ const std::string kPrinters = "[Printers]\r\nNumButtons=1,TP-80\r\nTP-80=1,Comma
                               "Commands=Commands,TP-80 Commands,commands.ini,,commands.bmp\r\n";
 const std::string kCommands = "[QZTYPE]\r\nQZ=CMD\r\n[Configure]\r\nNumConfig=2\r\n"
                               "CA1=Model,1D 49 40 27,17\r\nCA2=Version,1D 49 40 A3,6\r\n";
-
-// A four-digit port (TCP port texts carry four digits) on which the printer listens.
-uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const auto candidate = static_cast<uint16_t>(3100 + (::getpid() * 37 + attempt * 11) % 6000);
-        if (printer.listenTcp(candidate) == candidate)
-            return candidate;
-    }
-    return 0;
-}
 
 // While it lives, no widget gets the event that tells it its window was activated, as on a
 // display without a window manager.
@@ -173,7 +161,7 @@ protected:
 TEST_F(StartupTest, PortsComeUpAndTheConsoleShowsThePrintersReplyUntilExit) {
     sim::SimPrinter printer;
     printer.addRule(kIdentity, kModel);
-    const uint16_t port = listenOnFourDigitPort(printer);
+    const uint16_t port = printer.listenTcpOnFourDigitPort();
     ASSERT_NE(port, 0);
     writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
 
@@ -204,7 +192,7 @@ TEST_F(StartupTest, APortThatFailsToOpenIsOffAndTheReasonIsShown) {
     uint16_t port = 0;
     {
         sim::SimPrinter gone;
-        port = listenOnFourDigitPort(gone);
+        port = gone.listenTcpOnFourDigitPort();
         ASSERT_NE(port, 0);
     }
     writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
@@ -367,7 +355,7 @@ TEST_F(StartupTest, CommandsSentFromTheCommandBoxGoIntoItsHistoryOnce) {
 TEST_F(StartupTest, ACommandDoubleClickedInTheCommandListGoesToThePrinter) {
     sim::SimPrinter printer;
     printer.addRule(kIdentity, kModel);
-    const uint16_t port = listenOnFourDigitPort(printer);
+    const uint16_t port = printer.listenTcpOnFourDigitPort();
     ASSERT_NE(port, 0);
     writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
     start();
@@ -446,7 +434,7 @@ TEST_F(StartupTest, TheKwPagesComeUpAtStartUpWithoutTheConsoleBeingActivated) {
 TEST_F(StartupTest, TheKwPageComesUpWithTheConsoleTakesItsLinesAndReadsTheFirmwareVersion) {
     sim::SimPrinter printer;
     printer.addRule(std::string("\x1d\x49\x41", 3), std::string("\x02" "ABC12", 6));
-    const uint16_t port = listenOnFourDigitPort(printer);
+    const uint16_t port = printer.listenTcpOnFourDigitPort();
     ASSERT_NE(port, 0);
     writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
     writePrinters("[KWTYPE]\r\nKW=kwload\r\n[KWPRINTER]\r\nNUMDISP=1\r\n"
@@ -528,7 +516,7 @@ TEST_F(StartupTest, AKwVersionReadOutOfASilentPrinterEndsAtTheTimeOutWhileTheCon
 
 TEST_F(StartupTest, TheAsianFontPageRunsItsKanjiScriptOnThePrinterAndShowsItsLines) {
     sim::SimPrinter printer;
-    const uint16_t port = listenOnFourDigitPort(printer);
+    const uint16_t port = printer.listenTcpOnFourDigitPort();
     ASSERT_NE(port, 0);
     writeStartupIni("[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
     writePrinters("[KWTYPE]\r\nKW=KWASLOAD\r\n[KWASPRINTER]\r\nNUMDISP=1\r\n"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/programs/download_tool_home.h"
-#include "tests/programs/pelcor_on_pty.h"
+#include "tests/programs/pelcor_folder.h"
 #include "tests/support/program_process.h"
 
 namespace {
@@ -104,7 +104,7 @@ TEST_F(TarvikJob, HeaderBlanksAndQuotedTextAreReadAsDocumented) {
 // pelcor running `script` from its command line on COM1, a pty to the printer; what the
 // printer got once the program ended.
 std::string pelcorSends(const std::string& script, size_t expectedSize) {
-    testsupport::PelcorOnPty folder;
+    PelcorOnPty folder;
     folder.home.write("script.txt", script);
     testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.home.path(), {"script.txt"});
     EXPECT_TRUE(pelcor.started());

@@ -20,8 +20,23 @@ protected:
         return pelcor.status;
     }
 
+    // The printer on the pty, named as COM1 in devices.ini, the one port of Startup.ini, in
+    // `state` (ON or OFF).
+    void serveOnCom1(const std::string& state = "ON") {
+        printer.servePty(pty.masterFd());
+        home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
+        home.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, " + state + "\r\n");
+    }
+
     testsupport::TempFolder home;
     testsupport::PtyPair pty;
     sim::SimPrinter printer;
     std::string errors;
+};
+
+// pelcor's program folder with COM1 switched on, on the pty to the simulated printer.
+struct PelcorOnPty : PelcorFolder {
+    PelcorOnPty() { serveOnCom1(); }
+    using PelcorFolder::home;
+    using PelcorFolder::printer;
 };

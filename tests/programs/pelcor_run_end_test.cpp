@@ -33,9 +33,7 @@ protected:
     // COM1 on a pseudo-terminal.
     void onSerialPort(sim::DownloadSettings settings = {}) {
         printer.enableDownloads(settings);
-        printer.servePty(pty.masterFd());
-        home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
-        home.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\n");
+        serveOnCom1();
     }
 
     // A TCP client line to a printer on port 9100 of a loopback address of this test's own.

@@ -72,26 +72,14 @@ protected:
     void connect(Link link, const std::string& state) {
         printer.enableDownloads();
         if (link == Link::Pty) {
-            printer.servePty(pty.masterFd());
-            home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
-            home.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, " + state + "\r\n");
+            serveOnCom1(state);
         } else {
-            const uint16_t port = listenOnFourDigitPort();
+            // The TCP port of a client line is read from its last four characters.
+            const uint16_t port = printer.listenTcpOnFourDigitPort();
+            EXPECT_NE(port, 0) << "no free loopback port";
             home.write("Startup.ini",
                        "[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", " + state + "\r\n");
         }
-    }
-
-    // The TCP port of a client line is read from its last four characters: the printer listens
-    // on a free four-digit port.
-    uint16_t listenOnFourDigitPort() {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            const auto candidate = static_cast<uint16_t>(1100 + (::getpid() * 37 + attempt * 211) % 8800);
-            if (printer.listenTcp(candidate) == candidate)
-                return candidate;
-        }
-        ADD_FAILURE() << "no free loopback port";
-        return 0;
     }
 
     // Runs pelcor with `arguments` to its end; its exit status, nothing when it did not end.

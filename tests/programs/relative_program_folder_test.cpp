@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/programs/download_tool_home.h"
-#include "tests/programs/pelcor_on_pty.h"
+#include "tests/programs/pelcor_folder.h"
 #include "tests/support/program_process.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 constexpr int kEndMs = 30000;
 
 TEST(RelativeProgramFolder, PelcorRunsTheScriptOfItsFolderOnThePortItsFilesName) {
-    testsupport::PelcorOnPty pelcorFolder;
+    PelcorOnPty pelcorFolder;
     pelcorFolder.home.write("jobs/init.txt", "[HEX\r\n1B 40\r\n[CON\r\nfeed.txt\r\n");
     pelcorFolder.home.write("jobs/feed.txt", "[HEX\r\n1B 64 02\r\n");
     const std::filesystem::path folder(pelcorFolder.home.path());

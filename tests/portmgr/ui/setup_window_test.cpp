@@ -32,16 +32,6 @@ Lines items(const QListWidget& list) {
     return all;
 }
 
-// A four-digit port (TCP port texts carry four digits) on which the printer listens.
-uint16_t listenOnFourDigitPort(sim::SimPrinter& printer) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const auto candidate = static_cast<uint16_t>(4100 + (::getpid() * 41 + attempt * 13) % 5000);
-        if (printer.listenTcp(candidate) == candidate)
-            return candidate;
-    }
-    return 0;
-}
-
 } // namespace
 
 // The setup window on scripted ports, its dialogs answered through their own controls.
@@ -225,7 +215,7 @@ TEST_F(SetupWindowTest, RememberSavesStartupIniAndStaysOpen) {
 TEST_F(SetupWindowTest, OnAndOffConnectAndDropAPrinterOverTcp) {
     setPortMaker(nullptr); // the port classes themselves
     sim::SimPrinter printer;
-    const uint16_t port = listenOnFourDigitPort(printer);
+    const uint16_t port = printer.listenTcpOnFourDigitPort();
     ASSERT_NE(port, 0);
     const std::string line = "TCP, 127.0.0.1, " + std::to_string(port);
     frmSetup window;
