@@ -1,65 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/imaging/fax_pages.h"
 #include "tests/imaging/libtiff_pages.h"
 #include "tests/imaging/ui/image_windows_fixture.h"
 #include "tests/sim/sim_printer.h"
+#include "tests/support/program_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// Runs pelcor offscreen with `folder` as its program and runtime folder and `commandLine` as its
-// one argument; the exit status once it has ended within `ms`, nothing when it still runs (it is
-// then killed).
+// Runs pelcor offscreen with `folder` as its program folder and `commandLine` as its one
+// argument; the exit status once it has ended within `ms`, nothing when it still runs.
 std::optional<int> runPelcor(const std::string& folder, const std::string& commandLine, int ms) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        environment.emplace_back(*e);
-    environment.push_back("XDG_RUNTIME_DIR=" + folder);
-    environment.push_back("PELCOR_HOME=" + folder);
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = PELCOR_PATH;
-    std::string argument = commandLine;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, PELCOR_PATH, nullptr, nullptr, argv, envp.data()) != 0)
-        return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return std::nullopt;
+    return testsupport::runToEnd(PELCOR_PATH, "PELCOR_HOME", folder, {commandLine}, ms).status;
 }
 
 // Lets `printer` listen on a loopback port and names that port in the Startup.ini of `folder`;
 // false when no port could be had.
 bool listenOnLoopback(sim::SimPrinter& printer, testsupport::TempFolder& folder) {
-    uint16_t port = 0;
-    for (int attempt = 0; attempt < 50 && port == 0; ++attempt) {
-        const auto candidate = static_cast<uint16_t>(5100 + (::getpid() * 43 + attempt * 17) % 4000);
-        if (printer.listenTcp(candidate) == candidate)
-            port = candidate;
-    }
+    const uint16_t port = printer.listenTcpOnFourDigitPort();
     folder.write("Startup.ini", "[Communication]\r\nTCP=127.0.0.1, " + std::to_string(port) + ", ON\r\n");
     return port != 0;
 }
