@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "tests/imaging/fax_pages.h"
 #include "tests/imaging/libtiff_pages.h"
