@@ -141,7 +141,7 @@ bool ProcessTiffFile(int port, const std::string& line) {
     } catch (...) {
         TiffErrText = procedureErrorText("modTiff, ProcessTiffFile Error ");
         if (isPortNumber(port))
-            portWork(port).PortStopFlag = true;
+            portWork(port).stop(TiffErrText);
         return false;
     }
 }

@@ -140,7 +140,7 @@ private:
         }
         record_.ScriptOpen = false;
         work_.ScriptActive = false;
-        work_.PortStopFlag = true;
+        work_.stop({});
         // A wait for an image from a TCP client that did not end puts its address back here.
         RestoreTcpAddr(port_);
         if (isPortNumber(work_.SecondPortIndex))
