@@ -129,8 +129,16 @@ protected:
         return std::span<uint8_t>(receiveBuffer_.data(), static_cast<size_t>(size));
     }
 
-    // "Read Error: <code>" for a read that the device's failure ended.
-    static std::string readFailureText(int code) { return "Read Error: " + std::to_string(code); }
+    // A read that a failure of the device ended short of its target: the port keeps
+    // "Read Error: <code>" and hands the failure out (the report of the drop when the device has
+    // hung up). True when that is how the read ended.
+    bool endedByDeviceFailure(const Harvest& taken) {
+        if (total_ >= target_ || taken.error == 0)
+            return false;
+        lastError_ = "Read Error: " + std::to_string(taken.error);
+        failureReported();
+        return true;
+    }
     // A failure handed to the caller: when the device has hung up, it is the report of the drop.
     void failureReported();
 

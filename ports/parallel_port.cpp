@@ -80,9 +80,7 @@ bool clsLPT::ReadIsComplete() {
         if (readRunning())
             return false;
         const Harvest taken = harvest(true);
-        if (total_ < target_ && taken.error != 0) {
-            lastError_ = readFailureText(taken.error);
-            failureReported();
+        if (endedByDeviceFailure(taken)) {
             readStopped_ = true;
             return true;
         }

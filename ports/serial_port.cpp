@@ -129,12 +129,9 @@ bool clsRS232::ReadIsComplete() {
                 stopCode_ = STOP_R;
             return stopCode_ == STOP_R;
         }
+        if (endedByDeviceFailure(taken))
+            return true;
         if (total_ < target_) {
-            if (taken.error != 0) {
-                lastError_ = readFailureText(taken.error);
-                failureReported();
-                return true;
-            }
             const int32_t remainder = target_ - total_;
             int32_t n = block_;
             if (block_ < 2 || remainder < block_)

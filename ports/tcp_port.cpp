@@ -209,7 +209,7 @@ bool clsTCP::ReadComm(int32_t lReadFlg) {
 void clsTCP::CancelRead() {
     ThreadedPort::CancelRead();
     if (!readStopped_)
-        ReadTH.StartRead(readCount_, blockCount_, socket_, this);
+        startReader();
 }
 
 bool clsTCP::startReader() {
