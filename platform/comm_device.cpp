@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "platform/comm_state.h"
+#include "platform/device_node.h"
 #include "platform/device_map.h"
 #include "platform/dispatcher.h"
 #include "platform/win_error.h"
@@ -34,9 +34,6 @@ constexpr size_t kFlowChunk = 64;
 // How long a device that reported itself ready and then had nothing is left alone. Drivers without
 // a poll of their own (the parallel printer port) always report ready.
 constexpr milliseconds kNotReadyPause{5};
-// How often the I/O thread looks whether the device node is still there: a node that is removed
-// (a printer unplugged) does not always say so through a hang-up.
-constexpr milliseconds kNodeRecheck{500};
 
 // The time `ms` after `from`; none for a time too long to matter (beyond a year).
 std::optional<MonotonicClock::time_point> deadlineAfter(MonotonicClock::time_point from, std::optional<int64_t> ms) {
@@ -555,8 +552,7 @@ bool CommDevice::nodeRemoved(TimePoint now) {
     if (hangUpError_ != 0 || now < nodeCheck_)
         return false;
     nodeCheck_ = now + kNodeRecheck;
-    struct stat node {};
-    return ::fstat(fd_, &node) == 0 && node.st_nlink == 0;
+    return nodeUnlinked(fd_);
 }
 
 void CommDevice::readSome(TimePoint now) {

@@ -4,7 +4,6 @@
 #include <glob.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,18 +17,11 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/device_node.h"
 #include "platform/dispatcher.h"
 #include "platform/win_error.h"
 
 namespace platform {
-
-namespace {
-
-// How often the watch looks whether the node is still there: a node that is removed does not
-// always say so through a hang-up.
-constexpr int kNodeRecheckMs = 500;
-
-} // namespace
 
 // An open node, watched for its hang-up by a thread of its own for as long as it is open.
 struct UsbPrinterClassBackend::Node {
@@ -62,12 +54,11 @@ private:
     void watch(Dispatcher& waker) {
         for (;;) {
             pollfd fds[2] = {{fd, 0, 0}, {stopFd_, POLLIN, 0}};
-            if (::poll(fds, 2, kNodeRecheckMs) < 0 && errno != EINTR)
+            if (::poll(fds, 2, static_cast<int>(kNodeRecheck.count())) < 0 && errno != EINTR)
                 return;
             if (fds[1].revents != 0)
                 return;
-            struct stat node {};
-            if ((fds[0].revents & POLLHUP) || (::fstat(fd, &node) == 0 && node.st_nlink == 0)) {
+            if ((fds[0].revents & POLLHUP) || nodeUnlinked(fd)) {
                 hungUp = true;
                 waker.wake();
                 return;
