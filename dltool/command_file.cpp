@@ -25,7 +25,6 @@
 #include "platform/dispatcher.h"
 #include "platform/paths.h"
 #include "platform/text_util.h"
-#include "portmgr/port_table.h"
 
 namespace {
 

@@ -53,7 +53,7 @@ struct ScriptRecord {
     int64_t DelayDeadline = 0;  // when the running delay ends
     std::string RecvText;       // received text of the current response, in display form
     bool CaptureOn = false;     // received data goes to the capture file
-    bool TimedRecvOn = false;   // each received block moves RecvDeadline on
+    bool TimedRecvOn = false;   // the timing figures follow received blocks (LastDataTick)
     bool HeaderPending = false; // the next received bytes form an image header
     std::string CaptureText;    // received text still to be written to the capture file
     int CaptureFileNum = 0;     // the open capture file

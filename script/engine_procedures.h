@@ -48,9 +48,10 @@ void UnloadMainFormInAutoMode(RunExit exit = RunExit::Succeeded, const std::stri
 // stopped on an error (RunExit::Failed).
 void FailAutoRun(int port, RunExit exit, const std::string& cause);
 
-// Ends an auto-mode run whose download succeeded, when the download was the run's own work (the
-// console started it; no script runs on the port). A download that a script started ends with
-// the script.
+// Ends an auto-mode run whose file or image-bank download succeeded, when the download was the
+// run's own work (the console started it; no script runs on the port); one that a script started
+// ends with the script. A good flash or boot download ends the run whatever started it: the
+// printer restarts.
 void EndDownloadRunInAutoMode(int port);
 
 // What the console shows when a port's work was stopped by an error or by Cancel.
