@@ -25,9 +25,9 @@ std::string lastFailureReason;
 // Why the last status record could not be written: the file and the reason.
 std::string statusRecordFailure;
 
-// The system's reason for the call that just failed with `error`: its errno when it set one.
-std::string systemReason(int savedErrno, const platform::RuntimeError& error) {
-    return savedErrno != 0 ? std::strerror(savedErrno) : platform::runtimeErrorDescription(error.number());
+// The system's reason for a failed file call: its own words when a system call failed.
+std::string systemReason(const platform::RuntimeError& error) {
+    return error.systemReason().empty() ? platform::runtimeErrorDescription(error.number()) : error.systemReason();
 }
 
 // One open attempt; false when the file is not there (modes 1 and 2) or the system refuses it.
@@ -40,23 +40,21 @@ bool tryOpen(const std::string& hostPath, int16_t mode, int16_t& number) {
             return false;
         }
     }
-    errno = 0;
     try {
         number = static_cast<int16_t>(downloadFiles().open(hostPath, mode));
         return true;
     } catch (const platform::RuntimeError& error) {
-        lastFailureReason = systemReason(errno, error);
+        lastFailureReason = systemReason(error);
         return false;
     }
 }
 
 // Writes bytes to an open file; the reason is kept when the system refuses them.
 void writeThrough(int16_t number, const std::string& bytes) {
-    errno = 0;
     try {
         downloadFiles().write(number, bytes);
     } catch (const platform::RuntimeError& error) {
-        lastFailureReason = systemReason(errno, error);
+        lastFailureReason = systemReason(error);
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/runtime_error.h"
 
+#include <cstring>
 #include <map>
 #include <new>
 #include <system_error>
@@ -40,6 +41,12 @@ RuntimeError::RuntimeError(int number)
 
 RuntimeError::RuntimeError(int number, const std::string& description)
     : std::runtime_error(description), number_(number) {}
+
+RuntimeError RuntimeError::fromSystem(int number, int systemError) {
+    RuntimeError error(number);
+    error.systemReason_ = std::strerror(systemError);
+    return error;
+}
 
 std::string runtimeErrorDescription(int number) {
     const auto& table = descriptions();

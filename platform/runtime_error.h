@@ -36,10 +36,16 @@ public:
     explicit RuntimeError(int number);
     // An error a class raises with a number and text of its own (a refused property value).
     RuntimeError(int number, const std::string& description);
+    // An error raised for a failed system call: `systemError` is its errno.
+    static RuntimeError fromSystem(int number, int systemError);
     int number() const { return number_; }
+    // The system's own words for the failed call ("No space left on device"); empty when the
+    // error did not come from one.
+    const std::string& systemReason() const { return systemReason_; }
 
 private:
     int number_;
+    std::string systemReason_;
 };
 
 // The description that goes with a run-time error number ("Subscript out of range").

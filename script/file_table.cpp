@@ -51,6 +51,12 @@ const char* openFlags(int mode) {
     }
 }
 
+// The error for the system call that just failed, with the system's own words for it.
+RuntimeError errnoError() {
+    const int error = errno;
+    return RuntimeError::fromSystem(runtimeErrorForErrno(error), error);
+}
+
 } // namespace
 
 int FileTable::open(const std::string& hostPath, int mode) {
@@ -63,7 +69,7 @@ int FileTable::open(const std::string& hostPath, int mode) {
         throw RuntimeError(platform::kTooManyFiles);
     std::FILE* stream = std::fopen(hostPath.c_str(), openFlags(mode));
     if (!stream)
-        throw RuntimeError(runtimeErrorForErrno(errno));
+        throw errnoError();
     OpenedFile file{std::unique_ptr<std::FILE, StreamCloser>(stream), mode};
     do {
         lastNumber_ = lastNumber_ >= highestNumber_ ? 1 : lastNumber_ + 1;
@@ -127,7 +133,7 @@ void FileTable::seek(int number, int64_t offset) {
     if (offset < 0)
         throw RuntimeError(platform::kInvalidProcedureCall);
     if (fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0)
-        throw RuntimeError(runtimeErrorForErrno(errno));
+        throw errnoError();
 }
 
 std::string FileTable::readLine(int number) {
@@ -165,7 +171,7 @@ void FileTable::rewind(int number) {
     if (file.mode != kBinaryRead && file.mode != kTextInput)
         throw RuntimeError(platform::kBadFileMode);
     if (std::fseek(file.stream.get(), 0, SEEK_SET) != 0)
-        throw RuntimeError(runtimeErrorForErrno(errno));
+        throw errnoError();
 }
 
 int64_t FileTable::length(int number) {
@@ -174,7 +180,7 @@ int64_t FileTable::length(int number) {
     const bool writing = file.mode == kTextAppend || file.mode == kBinaryWrite;
     struct stat info {};
     if ((writing && std::fflush(stream) != 0) || fstat(fileno(stream), &info) != 0)
-        throw RuntimeError(runtimeErrorForErrno(errno));
+        throw errnoError();
     return info.st_size;
 }
 
@@ -184,7 +190,7 @@ void FileTable::write(int number, const std::string& bytes) {
         throw RuntimeError(platform::kBadFileMode);
     std::FILE* stream = file.stream.get();
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::fflush(stream) != 0)
-        throw RuntimeError(runtimeErrorForErrno(errno));
+        throw errnoError();
 }
 
 FileTable& fileTable() {
