@@ -1,6 +1,10 @@
 #include "console/engine_driver.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine_state/port_state.h"
+#include "platform/clock.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "script/engine_batch.h"
 #include "script/engine_pass.h"
@@ -21,34 +25,42 @@ void EngineDriver::start() {
 }
 
 void EngineDriver::wake() {
-    if (!started_)
-        return;
-    if (inBatch_) {
-        wakeRequested_ = true;
-        return;
-    }
-    timer_.start(0);
+    if (started_)
+        timer_.start(0);
 }
 
 void EngineDriver::runBatch() {
-    if (inBatch_) {
-        // The timer fired in a wait nested inside a pass: the running batch decides what next.
-        wakeRequested_ = true;
-        return;
-    }
     if (!EngineRunFlag)
         return;
     if (!EngineFree()) {
-        timer_.start(kHeldRecheckMs);
+        // The running batch, or the end of the hold, asks again.
+        wakeRequested_ = true;
         return;
     }
-    inBatch_ = true;
-    wakeRequested_ = false;
+    const bool outermost = batchesRunning_ == 0;
+    if (outermost)
+        wakeRequested_ = false;
+    ++batchesRunning_;
     const EngineBatch batch = RunEngineBatch();
+    --batchesRunning_;
     passes_ += batch.passes;
-    inBatch_ = false;
-    if (batch.moved || wakeRequested_)
+    const bool again = batch.moved || wakeRequested_;
+    // A batch made while a port's step waits left that port alone: the waiting batch looks
+    // again once its step is over.
+    wakeRequested_ = !outermost;
+    scheduleNext(again);
+}
+
+void EngineDriver::scheduleNext(bool again) {
+    if (again) {
         timer_.start(0);
-    else if (EngineHasWork())
-        timer_.start(kBusyRecheckMs);
+        return;
+    }
+    const std::optional<int64_t> due = NextEngineDeadline();
+    if (!due) {
+        timer_.stop();
+        return;
+    }
+    const int64_t wait = std::clamp<int64_t>(*due - platform::clock().nowMs(), 0, INT_MAX);
+    timer_.start(static_cast<int>(wait));
 }

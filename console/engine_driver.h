@@ -10,18 +10,16 @@ class QtDispatcher;
 // Drives the script engine from the event loop. A batch of engine passes (YieldDivider of them,
 // ending early at a pass that moves nothing) runs, then control goes back to the event loop:
 //   - after a batch that moved anything, the next batch runs as soon as pending events are handled;
-//   - with work outstanding but nothing moving (a read or a delay that is still running), the
-//     next batch runs after 1 ms;
-//   - with nothing queued the engine sleeps until it is woken: by wake(), or by any work posted
-//     to the dispatcher (a reader's result, a device thread's completion, a send's wake-up).
-// A batch is never re-entered: a wake that comes while one runs (from a wait nested inside a
-// pass) only asks for another batch afterwards. While the engine is held (EngineHold: a blocking
-// wait or a modal window), no pass runs; the driver looks again every kHeldRecheckMs.
+//   - otherwise the engine sleeps until it is woken: by wake(), by any work posted to the
+//     dispatcher (a reader's bytes, a device's completion, a send, the end of a hold), or by the
+//     timer at the next deadline that nothing else will wake it for (a delay or a receive
+//     time-out falling due). A port that merely waits costs nothing.
+// While a port's step waits (a device's pause, a download's pause), batches run over the other
+// ports from within that wait. Any other time a batch asked for while one runs, or while the
+// engine is held (EngineHold: a blocking wait or a modal window), runs once the running batch
+// ends or the hold is let go.
 class EngineDriver {
 public:
-    static constexpr int kBusyRecheckMs = 1;
-    static constexpr int kHeldRecheckMs = 20;
-
     // Listens to `dispatcher` for posted work; make on the main thread.
     explicit EngineDriver(platform::QtDispatcher& dispatcher);
     ~EngineDriver();
@@ -39,11 +37,13 @@ public:
 
 private:
     void runBatch();
+    // Sets the timer for the next batch: at once when `again`, else at the next deadline.
+    void scheduleNext(bool again);
 
     platform::QtDispatcher& dispatcher_;
     QTimer timer_;
     bool started_ = false;
-    bool inBatch_ = false;
-    bool wakeRequested_ = false;
+    int batchesRunning_ = 0;
+    bool wakeRequested_ = false; // a batch was asked for that could not run then
     int64_t passes_ = 0;
 };

@@ -560,6 +560,8 @@ void CommDevice::readSome(TimePoint now) {
     if (n > 0) {
         read_.count += static_cast<uint32_t>(n);
         read_.lastByte = now;
+        // The main thread takes in what came while the read goes on: it is woken for it.
+        completed_ = true;
         if (read_.count == read_.wanted || read_.endsOnAnyByte)
             finish(read_);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

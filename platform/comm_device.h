@@ -183,7 +183,7 @@ private:
 
     mutable std::mutex mutex_;
     bool stopping_ = false;
-    bool completed_ = false; // an operation finished since the main thread was last woken
+    bool completed_ = false; // an operation finished or bytes came since the main thread was last woken
     ReadState read_;
     WriteState write_;
     EventState event_;

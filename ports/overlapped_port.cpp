@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
 
@@ -181,8 +182,12 @@ std::string OverlappedPort::systemErrorText(const std::string& label) {
 
 bool OverlappedPort::startOverlapped(Operation operation, bool finishedAtOnce, const char* failLabel) {
     pending_[operation] = false;
-    if (finishedAtOnce)
+    if (finishedAtOnce) {
+        // Its result is taken at the next look, which a wake brings as it does for an operation
+        // the device's thread finishes.
+        platform::dispatcher().wake();
         return true;
+    }
     if (platform::lastError() == platform::kErrorIoPending) {
         pending_[operation] = true;
         return true;

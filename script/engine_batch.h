@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 // The engine as the programs run it from the event loop: a batch of passes, then back to the
 // loop (EngineDriver decides when the next batch runs).
@@ -13,6 +14,8 @@ struct EngineBatch {
 // is refused (RunEnginePass).
 EngineBatch RunEngineBatch();
 
-// Work that the engine still has to look after although nothing may arrive to wake it. A held
-// port's work waits for the hold to end, which wakes the engine.
-bool EngineHasWork();
+// The clock time (platform::Clock) at which the engine next has something to do that nothing
+// will wake it for: a delay or a receive time-out falling due. Nothing when no such time is
+// set. Everything else the engine waits for comes with a wake: a reader's bytes, a device's
+// completion, a send, the end of a hold. A held port's deadlines wait for the hold to end.
+std::optional<int64_t> NextEngineDeadline();

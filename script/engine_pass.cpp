@@ -26,8 +26,11 @@ constexpr int32_t kReconnectWatchdogMs = 300;
 constexpr int64_t kAutoModeReplyWaitMs = 25000;
 
 int passesRunning = 0;
+// Running passes whose visit waits at a step during which the other ports may go on.
+int passesLettingOthersOn = 0;
 int holds = 0;
 PerPort<int> portHolds{};
+PerPort<int> portVisits{}; // a running pass visits the port (nested passes leave it alone)
 
 // Counts itself in `count` while it lives.
 class Counted {
@@ -61,7 +64,7 @@ class PortVisit {
 public:
     explicit PortVisit(int port)
         : port(port), work(PortWork[static_cast<size_t>(port)]),
-          record(PortRecord[static_cast<size_t>(port)]) {}
+          record(PortRecord[static_cast<size_t>(port)]), visiting_(portVisits[static_cast<size_t>(port)]) {}
 
     // Runs `step` against the port object; false when it failed.
     bool onObject(const std::function<void(PortInterface&)>& step) {
@@ -114,6 +117,25 @@ public:
 private:
     std::shared_ptr<PortInterface> object_;
     std::string trappedLine_; // the error line of the visit's first trapped step
+    Counted visiting_;
+};
+
+// What the steps of a download hand their caller (port_state.h). A pass made while another
+// port's step waits keeps them as that step left them.
+struct StepOutputs {
+    std::string waitOutputBytes = WaitOutputBytes;
+    int32_t expectedCount = ExpectedCount;
+    int32_t waitBlockCount = WaitBlockCount;
+    int32_t waitReadMode = WaitReadMode;
+    int32_t readStopMode = ReadStopMode;
+
+    void restore() {
+        WaitOutputBytes = std::move(waitOutputBytes);
+        ExpectedCount = expectedCount;
+        WaitBlockCount = waitBlockCount;
+        WaitReadMode = waitReadMode;
+        ReadStopMode = readStopMode;
+    }
 };
 
 // Gives a read that was just armed, or that just took in a block, its auto-mode deadline.
@@ -382,9 +404,18 @@ bool idleStep(PortVisit& visit) {
 }
 
 // The first branch whose condition holds. True when something moved.
+//
+// While the port object or a download's step waits (a device's pause, a download's pause before
+// or after its blocks), the other ports' work goes on: the engine may make passes over them
+// meanwhile. A script's line or a read-out does not let them on: those keep values of their own
+// between their steps.
 bool stepPort(PortVisit& visit) {
     PortWorkEntry& work = visit.work;
     const EngineProcedures& procedures = engineProcedures();
+    if (!work.WritePending && !work.ReadArmPending && !work.ReadActive && !work.FileDlActive &&
+        !work.FlashDlActive && !work.BootDlActive && !work.ImageDlActive)
+        return idleStep(visit);
+    const Counted othersGoOn(passesLettingOthersOn);
     if (work.WritePending)
         return writeStep(visit);
     if (work.ReadArmPending) {
@@ -426,7 +457,7 @@ bool stepPort(PortVisit& visit) {
         }
         return true;
     }
-    return idleStep(visit);
+    return false;
 }
 
 // A link that dropped while its port was idle: shown at once, and the watchdog opens it again.
@@ -464,9 +495,12 @@ bool timeoutTail(PortVisit& visit) {
 
 EngineHold::EngineHold() { ++holds; }
 
-EngineHold::~EngineHold() { --holds; }
+EngineHold::~EngineHold() {
+    if (--holds == 0)
+        platform::dispatcher().wake();
+}
 
-bool EngineFree() { return passesRunning == 0 && holds == 0; }
+bool EngineFree() { return holds == 0 && passesRunning == passesLettingOthersOn; }
 
 PortHold::PortHold(int port) : port_(isPortNumber(port) ? port : 0) {
     ++portHolds[static_cast<size_t>(port_)];
@@ -487,10 +521,13 @@ void StartEngine() {
 bool RunEnginePass() {
     if (!EngineFree())
         return false;
+    std::optional<StepOutputs> waitingStep;
+    if (passesRunning > 0)
+        waitingStep.emplace();
     const Counted running(passesRunning);
     bool moved = false;
     for (int port = 1; port <= kMaxPorts; ++port) {
-        if (PortHeld(port))
+        if (PortHeld(port) || portVisits[static_cast<size_t>(port)] > 0)
             continue;
         PortVisit visit(port);
         visit.guarded([&] {
@@ -501,6 +538,8 @@ bool RunEnginePass() {
         });
         moved = visit.trapped || moved;
     }
+    if (waitingStep)
+        waitingStep->restore();
     return moved;
 }
 

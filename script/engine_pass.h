@@ -4,13 +4,16 @@
 // step per port per pass, ports 1 to 6 in turn.
 //
 // A pass never blocks on its own, but a procedure it calls may yield while it waits (the port
-// clear, a download's pause). The engine is never re-entered: a pass asked for while one runs,
-// or while the engine is held, does nothing.
+// clear, a download's pause, a device's settling time). While a port object or a download step
+// waits, a pass may run over the other ports, so that one port's wait holds none of them; a port
+// is never visited by two passes at once. Any other time a pass asked for while one runs, or
+// while the engine is held, does nothing.
 
 // Sets EngineRunFlag and clears the queues of every port.
 void StartEngine();
 
-// One pass over the six ports, each followed by its receive time-out check. True when any port
+// One pass over the six ports (those held or visited by a waiting pass left out), each followed by
+// its receive time-out check. True when any port
 // took a step (wrote, armed or finished a read, took in data, advanced a download or script,
 // ended a delay or timed out); false when every port only waited, or when the pass was refused.
 bool RunEnginePass();
@@ -20,8 +23,8 @@ bool RunEnginePass();
 // still busy with the one before stays queued.
 bool WriteQueuedWrites();
 
-// Holds the engine while it lives: a blocking wait or a modal window that runs outside a pass
-// keeps passes from starting meanwhile. Holds nest.
+// Holds the engine while it lives: a blocking wait or a modal window keeps passes from starting
+// meanwhile. Holds nest; when the last one ends, the engine is woken for the work that waited.
 class EngineHold {
 public:
     EngineHold();
@@ -30,7 +33,8 @@ public:
     EngineHold& operator=(const EngineHold&) = delete;
 };
 
-// Whether a pass may start now: it is not running and not held.
+// Whether a pass may start now: the engine is not held, and no pass runs or every running one
+// waits at a step that lets the other ports go on.
 bool EngineFree();
 
 // Keeps the engine off one port while it lives: a blocking exchange talks to that port's object

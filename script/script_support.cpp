@@ -233,6 +233,8 @@ bool ProcessTextFile(int port, const std::string& scriptFile) {
         runScript(port, false, scriptFile);
         // A script that stopped in its first step fetched nothing: no read-out is to follow.
         work.ConfigReadPending = !work.PortStopFlag;
+        // The engine goes on with the script from here.
+        platform::dispatcher().wake();
         return work.ConfigReadPending;
     } catch (...) {
         DisplayLine(trappedLine("modControl, ProcessTextFile Error: ", " "));

@@ -6,6 +6,7 @@
 
 #include "console/engine_driver.h"
 #include "engine_state/port_state.h"
+#include "platform/clock.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_table.h"
@@ -67,18 +68,17 @@ TEST_F(EngineDriverTest, AnIdleEngineSleepsUntilASendWakesIt) {
     EXPECT_EQ(driver.passes(), afterSend);
 }
 
-TEST_F(EngineDriverTest, RunningWorkIsLookedAfterWithoutAWakeButWithoutSpinning) {
-    // A delay moves nothing until it ends and nothing wakes the engine meanwhile: the driver
-    // comes back to it every millisecond.
+TEST_F(EngineDriverTest, ADelayEndsAtItsDeadlineWithoutTheEngineLookingMeanwhile) {
+    // Nothing wakes the engine while a delay runs: the driver's timer ends it when it is due.
     driver.start();
     settle();
     const int64_t before = driver.passes();
-    ASSERT_TRUE(SetDelay(1, "2"));
+    const int64_t start = platform::clock().nowMs();
+    ASSERT_TRUE(SetDelay(1, "2")); // 200 ms
     dispatcher.wake();
     EXPECT_TRUE(waitUntil([] { return !portWork(1).DelayPending; }));
-    const int64_t during = driver.passes() - before;
-    EXPECT_GT(during, 1);
-    EXPECT_LT(during, 5000) << "the driver spun while the delay ran";
+    EXPECT_GE(platform::clock().nowMs() - start, 200);
+    EXPECT_LE(driver.passes() - before, 4) << "the engine looked at the running delay";
 }
 
 TEST_F(EngineDriverTest, AHeldEngineMakesNoPassesAndGoesOnWhenReleased) {
@@ -91,8 +91,45 @@ TEST_F(EngineDriverTest, AHeldEngineMakesNoPassesAndGoesOnWhenReleased) {
         dispatcher.waitFor(200, nullptr);
         EXPECT_TRUE(port->writes.empty());
     }
-    // No wake: the driver looks again while the engine is held.
+    // The end of the hold wakes the engine.
     EXPECT_TRUE(waitUntil([&] { return port->writes.size() == 1; }));
+}
+
+TEST_F(EngineDriverTest, ADownloadStepThatWaitsLetsTheOtherPortsGoOn) {
+    auto second = std::make_shared<testsupport::FakePort>();
+    PortCfg.assign({"COM1, 115200, DTR, ON", "COM2, 115200, DTR, ON"});
+    NumPorts = 2;
+    PortCollection.add("COM2", second, 2);
+    int depth = 0;
+    int deepest = 0;
+    size_t secondWritesDuringTheWait = 0;
+    int calls = 0;
+    engineProcedures().FlashDownload = [&](int p, bool, const std::string&) {
+        EXPECT_EQ(p, 1);
+        if (++calls > 1) {
+            WaitOutputBytes.clear(); // the download has ended
+            return true;
+        }
+        deepest = std::max(deepest, ++depth);
+        WaitOutputBytes = "step";
+        ExpectedCount = 0;
+        QueueWrite(2, "meanwhile");
+        dispatcher.wake();
+        dispatcher.waitFor(300, nullptr); // the download's pause
+        secondWritesDuringTheWait = second->writes.size();
+        --depth;
+        return true;
+    };
+    driver.start();
+    settle();
+    portWork(1).FlashDlActive = true;
+    dispatcher.wake();
+    EXPECT_TRUE(waitUntil([&] { return !portWork(1).FlashDlActive; }));
+    EXPECT_EQ(secondWritesDuringTheWait, 1u);
+    ASSERT_EQ(port->writes.size(), 1u);
+    // The step's own outputs were kept through the passes made during its pause.
+    EXPECT_EQ(port->writes.front(), "step");
+    EXPECT_EQ(deepest, 1) << "the waiting port was visited again";
 }
 
 TEST_F(EngineDriverTest, APassIsNeverReenteredFromAWaitInsideIt) {

@@ -300,14 +300,14 @@ TEST_F(EngineTest, ABatchEndsAtThePassThatMovesNothing) {
     EngineBatch batch = RunEngineBatch();
     EXPECT_EQ(batch.passes, 3);
     EXPECT_TRUE(batch.moved);
-    EXPECT_FALSE(EngineHasWork());
+    EXPECT_FALSE(NextEngineDeadline());
     batch = RunEngineBatch();
     EXPECT_EQ(batch.passes, 1);
     EXPECT_FALSE(batch.moved);
 
     // A held engine refuses the pass: the batch ends there, and the work waits.
     ASSERT_TRUE(SetDelay(1, "5"));
-    EXPECT_TRUE(EngineHasWork());
+    EXPECT_EQ(NextEngineDeadline(), record(1).DelayDeadline + 1);
     {
         const EngineHold hold;
         batch = RunEngineBatch();
@@ -317,7 +317,7 @@ TEST_F(EngineTest, ABatchEndsAtThePassThatMovesNothing) {
     EXPECT_TRUE(work(1).DelayPending);
     // A held port's work waits for its hold to end, which wakes the engine.
     const PortHold portHold(1);
-    EXPECT_FALSE(EngineHasWork());
+    EXPECT_FALSE(NextEngineDeadline());
 }
 
 TEST_F(EngineTest, StartClearsTheQueuesButKeepsWhatTheStartLeavesAlone) {
