@@ -13,7 +13,12 @@ EngineDriver::EngineDriver(platform::QtDispatcher& dispatcher) : dispatcher_(dis
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] { runBatch(); });
-    dispatcher_.setWorkListener([this] { wake(); });
+    // Posted work that has just run (a reader's bytes, a device's completion) is taken at once:
+    // the batch runs now rather than on a later turn of the event loop.
+    dispatcher_.setWorkListener([this] {
+        if (started_)
+            runBatch();
+    });
 }
 
 EngineDriver::~EngineDriver() { dispatcher_.setWorkListener(nullptr); }

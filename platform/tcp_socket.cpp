@@ -188,6 +188,20 @@ int receiveSome(SocketHandle socket, char* buffer, size_t size) {
     }
 }
 
+std::optional<int> receiveWaiting(SocketHandle socket, char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t n = ::recv(socket, buffer, size, MSG_DONTWAIT);
+        if (n >= 0)
+            return static_cast<int>(n);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return std::nullopt;
+        if (errno != EINTR) {
+            failed();
+            return -1;
+        }
+    }
+}
+
 void wakeSocket(SocketHandle socket) { ::shutdown(socket, SHUT_RDWR); }
 
 bool closeSocket(SocketHandle socket) {

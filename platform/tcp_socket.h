@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -53,6 +54,10 @@ bool peerHasClosed(SocketHandle socket);
 
 // One blocking receive of up to `size` bytes: the count, 0 when the peer has closed, -1 on error.
 int receiveSome(SocketHandle socket, char* buffer, size_t size);
+
+// A receive of what has come already, without waiting: as receiveSome, or nothing when no byte
+// waits in the socket (and the peer has not closed).
+std::optional<int> receiveWaiting(SocketHandle socket, char* buffer, size_t size);
 
 // Makes a blocked accept or receive on the socket return, from any thread; the socket stays
 // open (close it once the blocked thread has let go of it).

@@ -126,16 +126,17 @@ void clsTCPRd::takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcom
 }
 
 void clsTCPRd::beginRun() {
-    // The watch ends just before the run's first step is queued behind it, so the worker
-    // wakes once for both.
-    if (watching_) {
-        watch_->wake(watchSpell_);
-        watching_ = false;
-    }
     if (serverMode_)
         AcceptConnection();
     else
         ReadTCP();
+}
+
+void clsTCPRd::stopWatching() {
+    if (!watching_)
+        return;
+    watch_->wake(watchSpell_);
+    watching_ = false;
 }
 
 void clsTCPRd::AcceptConnection() {
@@ -167,6 +168,20 @@ void clsTCPRd::ReadTCP() {
         }
         const platform::SocketHandle from = serverMode_ ? accepted_ : socket_;
         std::string buffer(static_cast<size_t>(request), '\0'); // fresh for every receive
+        // Bytes that have come already are taken here; the worker waits only for those still
+        // to come. The idle watch goes on meanwhile: it only looks for the printer's close.
+        if (const std::optional<int> waiting = platform::receiveWaiting(from, buffer.data(), buffer.size())) {
+            Received block;
+            block.count = *waiting;
+            block.error = block.count < 0 ? platform::lastError() : 0;
+            buffer.resize(block.count > 0 ? static_cast<size_t>(block.count) : 0);
+            block.bytes = std::move(buffer);
+            takeBlock(std::move(block));
+            return;
+        }
+        // The watch ends just before the receive is queued behind it, so the worker wakes once
+        // for both.
+        stopWatching();
         worker_.run(
             [from, buffer = std::move(buffer)]() mutable {
                 Received block;
@@ -212,6 +227,7 @@ void clsTCPRd::endRun() {
 
 void clsTCPRd::endRunWithError(const std::string& text) {
     watchWanted_ = false; // the link is lost: there is nothing left to watch
+    stopWatching();
     owner_->ReaderError(text);
     endRun();
 }

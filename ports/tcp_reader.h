@@ -10,9 +10,11 @@
 #include "ports/tcp_stop_rule.h"
 #include "ports/threaded_read_owner.h"
 
-// The reader of a TCP port. The accept of a server and every receive block on a worker thread;
-// everything else (the stop rule, the counters, the calls into the port and the block event)
-// runs on the main thread when the worker's result comes back, so no state is shared.
+// The reader of a TCP port. The accept of a server and every receive that has to wait block on
+// a worker thread; everything else (the stop rule, the counters, the calls into the port and the
+// block event) runs on the main thread when the worker's result comes back, so no state is
+// shared. Bytes that have come already when a receive is due are taken on the main thread at
+// once, without the worker.
 //
 // A run: StartRead stores the run's values and returns; at the next pump a server first accepts
 // a connection (closing the one it accepted before), then the reader receives block after block,
@@ -21,8 +23,9 @@
 //
 // Between the runs of a client the worker watches the idle connection, so that a printer that
 // closes or resets it is known at once (oLinkClosed) instead of at the next write. The watch only
-// looks: bytes the printer sends meanwhile wait in the socket for the next run. A run wakes the
-// watch before it receives and starts it again when it ends, unless it ended with a failure.
+// looks: bytes the printer sends meanwhile wait in the socket for the next run. A run that has to
+// wait for bytes wakes the watch before it hands the receive to the worker and starts it again
+// when it ends, unless it ended with a failure; one whose bytes have come leaves it running.
 class clsTCPRd {
 public:
     clsTCPRd();
@@ -76,6 +79,8 @@ private:
     void wake();
     // Starts the watch of the idle connection unless it runs already or is not wanted now.
     void watchWhileIdle();
+    // Ends the watch that runs, if any: the worker is wanted for a receive, or the link is lost.
+    void stopWatching();
     void takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcome outcome);
 
     // Made for the first idle spell and kept for every later one. Before worker_: the worker's
