@@ -96,27 +96,34 @@ TEST_F(EngineDriverTest, AHeldEngineMakesNoPassesAndGoesOnWhenReleased) {
 }
 
 TEST_F(EngineDriverTest, ADownloadStepThatWaitsLetsTheOtherPortsGoOn) {
+    // Port 1's step pauses; meanwhile port 2's download takes its step, handing over its own
+    // bytes and a reply to wait for.
     auto second = std::make_shared<testsupport::FakePort>();
     PortCfg.assign({"COM1, 115200, DTR, ON", "COM2, 115200, DTR, ON"});
     NumPorts = 2;
     PortCollection.add("COM2", second, 2);
     int depth = 0;
     int deepest = 0;
-    size_t secondWritesDuringTheWait = 0;
-    int calls = 0;
+    size_t secondWritesDuringThePause = 0;
+    int firstPortSteps = 0;
     engineProcedures().FlashDownload = [&](int p, bool, const std::string&) {
-        EXPECT_EQ(p, 1);
-        if (++calls > 1) {
+        if (p == 2) {
+            WaitOutputBytes = "two";
+            ExpectedCount = 1;
+            ReadStopMode = STOP_R_NUM;
+            return true; // the reply never comes: port 2 waits for it from here on
+        }
+        if (++firstPortSteps > 1) {
             WaitOutputBytes.clear(); // the download has ended
             return true;
         }
         deepest = std::max(deepest, ++depth);
         WaitOutputBytes = "step";
         ExpectedCount = 0;
-        QueueWrite(2, "meanwhile");
+        portWork(2).FlashDlActive = true;
         dispatcher.wake();
         dispatcher.waitFor(300, nullptr); // the download's pause
-        secondWritesDuringTheWait = second->writes.size();
+        secondWritesDuringThePause = second->writes.size();
         --depth;
         return true;
     };
@@ -125,11 +132,13 @@ TEST_F(EngineDriverTest, ADownloadStepThatWaitsLetsTheOtherPortsGoOn) {
     portWork(1).FlashDlActive = true;
     dispatcher.wake();
     EXPECT_TRUE(waitUntil([&] { return !portWork(1).FlashDlActive; }));
-    EXPECT_EQ(secondWritesDuringTheWait, 1u);
-    ASSERT_EQ(port->writes.size(), 1u);
-    // The step's own outputs were kept through the passes made during its pause.
-    EXPECT_EQ(port->writes.front(), "step");
+    EXPECT_EQ(secondWritesDuringThePause, 1u);
     EXPECT_EQ(deepest, 1) << "the waiting port was visited again";
+    // The step's own outputs were kept through the passes made during its pause: its bytes, and
+    // no reply to wait for.
+    ASSERT_EQ(port->writes.size(), 1u);
+    EXPECT_EQ(port->writes.front(), "step");
+    EXPECT_FALSE(portWork(1).ReadActive);
 }
 
 TEST_F(EngineDriverTest, APassIsNeverReenteredFromAWaitInsideIt) {
