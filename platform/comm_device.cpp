@@ -465,8 +465,12 @@ void CommDevice::ioLoop() {
             readSome(now);
         if (write_.running && (fdEvents & POLLOUT) && (fds[1].revents & (POLLOUT | POLLHUP | POLLERR)))
             writeSome(now);
-        if ((fds[1].revents & POLLHUP) || nodeRemoved(now))
+        if ((fds[1].revents & POLLHUP) || nodeRemoved(now)) {
             noteHangUp(kErrorDeviceNotConnected);
+            // A read that took the device's last bytes can get no more: it ends with the error.
+            if (read_.running)
+                finish(read_, hangUpError_);
+        }
     }
 }
 

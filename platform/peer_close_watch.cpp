@@ -16,12 +16,13 @@ PeerCloseWatch::PeerCloseWatch() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLO
 
 PeerCloseWatch::~PeerCloseWatch() { ::close(wakeFd_); }
 
-PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell) {
-    // POLLIN is not asked for on the socket, so arriving bytes leave the wait alone; POLLHUP
-    // and POLLERR (a reset) are reported whether asked for or not.
+PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell, Watched watched) {
+    // Without POLLIN asked for on the socket, arriving bytes leave the wait alone; POLLHUP and
+    // POLLERR (a reset) are reported whether asked for or not.
     if (socket == kInvalidSocket)
         return Outcome::Failed; // poll() would pass over it and wait for the wake alone
-    pollfd looks[2] = {{socket, POLLRDHUP, 0}, {wakeFd_, POLLIN, 0}};
+    const short socketEvents = watched == Watched::CloseOrBytes ? POLLRDHUP | POLLIN : POLLRDHUP;
+    pollfd looks[2] = {{socket, socketEvents, 0}, {wakeFd_, POLLIN, 0}};
     for (;;) {
         if (::poll(looks, 2, -1) < 0) {
             if (errno == EINTR)
@@ -42,8 +43,10 @@ PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell
         }
         if ((looks[0].revents & POLLNVAL) != 0)
             return Outcome::Failed;
-        if (looks[0].revents != 0)
+        if ((looks[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
             return Outcome::PeerClosed;
+        if (looks[0].revents != 0)
+            return Outcome::BytesCame;
     }
 }
 

@@ -7,8 +7,8 @@
 namespace platform {
 
 // A blocking wait for the peer of a connected stream socket to close or reset it, for a reader's
-// worker thread while its link is idle. It only looks: bytes that arrive meanwhile do not end the
-// wait and stay in the socket for the next receive.
+// worker thread. It only looks: bytes that arrive stay in the socket for the next receive, and
+// end the wait only when it is asked to watch for them as well.
 //
 // One watch serves every idle spell of a reader, one wait at a time. The caller numbers the
 // spells in increasing order and hands the number to wait() and wake(): wake(spell) ends the
@@ -26,12 +26,15 @@ public:
 
     enum class Outcome {
         PeerClosed, // the peer closed or reset the connection
+        BytesCame,  // bytes wait in the socket (only when watched for)
         Woken,      // wake() ended the wait
         Failed,     // the socket cannot be watched (not open)
     };
 
+    enum class Watched { CloseOnly, CloseOrBytes };
+
     // Blocks until one of the outcomes.
-    Outcome wait(SocketHandle socket, uint64_t spell);
+    Outcome wait(SocketHandle socket, uint64_t spell, Watched watched = Watched::CloseOnly);
     void wake(uint64_t spell);
 
 private:

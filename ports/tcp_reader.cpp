@@ -1,6 +1,7 @@
 #include "ports/tcp_reader.h"
 
 #include <optional>
+#include <utility>
 
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
@@ -30,6 +31,8 @@ bool clsTCPRd::OpenRdThread() {
         TCPData.clear();
         watchWanted_ = false;
         watching_ = false;
+        receiveOnWatch_ = false;
+        bytesWaiting_ = false;
         worker_.start();
         return true;
     } catch (...) {
@@ -44,6 +47,7 @@ bool clsTCPRd::CloseTCPRdThread() {
         runActive_ = false;
         watchWanted_ = false;
         watching_ = false;
+        receiveOnWatch_ = false;
         closeAccepted();
         return true;
     } catch (...) {
@@ -77,12 +81,18 @@ bool clsTCPRd::WatchIdleLink(platform::SocketHandle lSocket) {
     socket_ = lSocket;
     serverMode_ = false;
     watchWanted_ = true;
+    bytesWaiting_ = false;
     watchWhileIdle();
     return watching_;
 }
 
 void clsTCPRd::watchWhileIdle() {
-    if (!watchWanted_ || watching_ || runActive_ || serverMode_)
+    if (!runActive_)
+        watchLink(bytesWaiting_ ? Watched::CloseOnly : Watched::CloseOrBytes);
+}
+
+void clsTCPRd::watchLink(Watched what) {
+    if (!watchWanted_ || watching_ || serverMode_)
         return;
     try {
         using Outcome = platform::PeerCloseWatch::Outcome;
@@ -92,14 +102,15 @@ void clsTCPRd::watchWhileIdle() {
         const platform::SocketHandle socket = socket_;
         const uint64_t spell = ++watchSpell_;
         worker_.runForAnswer(
-            [watch, socket, spell]() -> std::optional<Outcome> {
-                const Outcome outcome = watch->wait(socket, spell);
+            [watch, socket, spell, what]() -> std::optional<Outcome> {
+                const Outcome outcome = watch->wait(socket, spell, what);
                 if (outcome == Outcome::Woken)
-                    return std::nullopt; // a run or a close took over: nothing to tell
+                    return std::nullopt; // a receive or a close took over: nothing to tell
                 return outcome;
             },
             [this, spell](Outcome outcome) { takeWatchOutcome(spell, outcome); });
         watching_ = true;
+        watchingForBytes_ = what == Watched::CloseOrBytes;
     } catch (...) {
         errorText_ = platform::trappedErrorText("clsTCPRd, WatchIdleLink Error: ");
     }
@@ -107,13 +118,23 @@ void clsTCPRd::watchWhileIdle() {
 
 void clsTCPRd::takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcome outcome) {
     if (!watching_ || spell != watchSpell_)
-        return; // a run took over from this watch: its own receive finds what the watch saw
+        return; // a receive took over from this watch: it finds what the watch saw
     watching_ = false;
-    if (runActive_)
-        return; // the run about to begin finds it as well
+    if (runActive_) {
+        // The run's receive finds what the watch saw (bytes, a close or a dead socket): now, when
+        // it waits on the watch, else when it begins.
+        if (std::exchange(receiveOnWatch_, false))
+            ReadTCP();
+        return;
+    }
     switch (outcome) {
     case platform::PeerCloseWatch::Outcome::Woken:
         break; // not delivered
+    case platform::PeerCloseWatch::Outcome::BytesCame:
+        // They wait in the socket for the next run; until then only a close is watched for.
+        bytesWaiting_ = true;
+        watchWhileIdle();
+        break;
     case platform::PeerCloseWatch::Outcome::PeerClosed:
         watchWanted_ = false;
         if (oLinkClosed)
@@ -133,6 +154,7 @@ void clsTCPRd::beginRun() {
 }
 
 void clsTCPRd::stopWatching() {
+    receiveOnWatch_ = false;
     if (!watching_)
         return;
     watch_->wake(watchSpell_);
@@ -168,9 +190,9 @@ void clsTCPRd::ReadTCP() {
         }
         const platform::SocketHandle from = serverMode_ ? accepted_ : socket_;
         std::string buffer(static_cast<size_t>(request), '\0'); // fresh for every receive
-        // Bytes that have come already are taken here; the worker waits only for those still
-        // to come. The idle watch goes on meanwhile: it only looks for the printer's close.
+        // Bytes that have come already are taken here, on the main thread.
         if (const std::optional<int> waiting = platform::receiveWaiting(from, buffer.data(), buffer.size())) {
+            bytesWaiting_ = false;
             Received block;
             block.count = *waiting;
             block.error = block.count < 0 ? platform::lastError() : 0;
@@ -179,8 +201,20 @@ void clsTCPRd::ReadTCP() {
             takeBlock(std::move(block));
             return;
         }
-        // The watch ends just before the receive is queued behind it, so the worker wakes once
-        // for both.
+        bytesWaiting_ = false;
+        // A client's link is watched on the worker anyway: the watch tells when the bytes come,
+        // and they are taken here then.
+        if (!serverMode_ && watchWanted_) {
+            if (!watching_ || !watchingForBytes_) {
+                stopWatching();
+                watchLink(Watched::CloseOrBytes);
+            }
+            receiveOnWatch_ = watching_;
+            if (receiveOnWatch_)
+                return;
+        }
+        // Otherwise the worker receives them. A watch that runs ends just before the receive is
+        // queued behind it, so the worker wakes once for both.
         stopWatching();
         worker_.run(
             [from, buffer = std::move(buffer)]() mutable {

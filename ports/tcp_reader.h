@@ -10,22 +10,22 @@
 #include "ports/tcp_stop_rule.h"
 #include "ports/threaded_read_owner.h"
 
-// The reader of a TCP port. The accept of a server and every receive that has to wait block on
-// a worker thread; everything else (the stop rule, the counters, the calls into the port and the
-// block event) runs on the main thread when the worker's result comes back, so no state is
-// shared. Bytes that have come already when a receive is due are taken on the main thread at
-// once, without the worker.
+// The reader of a TCP port. The accept of a server and every wait for the printer's bytes block
+// on a worker thread; everything else (the receives, the stop rule, the counters, the calls into
+// the port and the block event) runs on the main thread when the worker's result comes back, so
+// no state is shared.
 //
 // A run: StartRead stores the run's values and returns; at the next pump a server first accepts
 // a connection (closing the one it accepted before), then the reader receives block after block,
 // applying the stop rule to each. The port's ReadStopped is set before the last block's event.
 // A peer that closes or a failed receive ends the run with a text for the port.
 //
-// Between the runs of a client the worker watches the idle connection, so that a printer that
+// A client's connection is watched on the worker from its opening on, so that a printer that
 // closes or resets it is known at once (oLinkClosed) instead of at the next write. The watch only
-// looks: bytes the printer sends meanwhile wait in the socket for the next run. A run that has to
-// wait for bytes wakes the watch before it hands the receive to the worker and starts it again
-// when it ends, unless it ended with a failure; one whose bytes have come leaves it running.
+// looks: bytes stay in the socket for a receive. Between runs it ends when bytes come, which then
+// wait for the next run while only a close is watched for. A receive takes the bytes that have
+// come at once; when none have, it waits for the watch to see them (a server's receive, which has
+// no watch, blocks on the worker instead). A run that ended with a failure ends the watch.
 class clsTCPRd {
 public:
     clsTCPRd();
@@ -77,8 +77,11 @@ private:
     void endRunWithError(const std::string& text);
     void closeAccepted();
     void wake();
-    // Starts the watch of the idle connection unless it runs already or is not wanted now.
+    using Watched = platform::PeerCloseWatch::Watched;
+    // Starts the watch of the idle connection unless a run goes on.
     void watchWhileIdle();
+    // Starts a watch of the connection for `what` unless one runs already or none is wanted.
+    void watchLink(Watched what);
     // Ends the watch that runs, if any: the worker is wanted for a receive, or the link is lost.
     void stopWatching();
     void takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcome outcome);
@@ -102,4 +105,7 @@ private:
     // That spell's watch is on the worker. A run wakes it and lets go of it: its end then needs
     // no delivery.
     bool watching_ = false;
+    bool watchingForBytes_ = false; // that watch ends when bytes come, too
+    bool receiveOnWatch_ = false;   // the run's next receive waits for that watch to end
+    bool bytesWaiting_ = false;     // an idle watch saw bytes that no run has taken yet
 };

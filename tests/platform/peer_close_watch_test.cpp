@@ -31,8 +31,9 @@ protected:
             ::close(watched);
     }
 
-    std::future<Outcome> watchInBackground(uint64_t spell) {
-        return std::async(std::launch::async, [this, spell] { return watch.wait(watched, spell); });
+    std::future<Outcome> watchInBackground(uint64_t spell,
+                                           platform::PeerCloseWatch::Watched what = platform::PeerCloseWatch::Watched::CloseOnly) {
+        return std::async(std::launch::async, [this, spell, what] { return watch.wait(watched, spell, what); });
     }
 
     testsupport::LoopbackListener listener;
@@ -51,6 +52,21 @@ TEST_F(WatchedLink, BytesThatArriveLeaveTheWaitAloneAndStayForTheNextReceive) {
     ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
     EXPECT_EQ(outcome.get(), Outcome::PeerClosed);
     EXPECT_EQ(testsupport::readFor(watched, 1000, 2), "xy");
+}
+
+TEST_F(WatchedLink, WatchedForBytesTheWaitEndsWhenTheyComeAndLeavesThemInTheSocket) {
+    auto outcome = watchInBackground(1, platform::PeerCloseWatch::Watched::CloseOrBytes);
+    EXPECT_EQ(outcome.wait_for(200ms), std::future_status::timeout);
+    ASSERT_TRUE(testsupport::writeAll(peer, "xy"));
+    ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(outcome.get(), Outcome::BytesCame);
+    EXPECT_EQ(testsupport::readFor(watched, 1000, 2), "xy");
+
+    // A close is told as a close, bytes before it or not.
+    ASSERT_TRUE(testsupport::writeAll(peer, "z"));
+    ::close(peer);
+    peer = -1;
+    EXPECT_EQ(watch.wait(watched, 2, platform::PeerCloseWatch::Watched::CloseOrBytes), Outcome::PeerClosed);
 }
 
 TEST_F(WatchedLink, AResetEndsTheWait) {

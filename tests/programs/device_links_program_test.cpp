@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -178,7 +179,8 @@ TEST(PelcorSerialReads, ADeviceThatGoesMidReadEndsTheRunWithTheLinkFailure) {
     const std::optional<int> status = pelcor.exitWithin(8000);
     ASSERT_TRUE(status.has_value()) << "the run did not end: " << pelcor.errorOutput();
     EXPECT_EQ(*status, 1);
-    EXPECT_NE(pelcor.errorOutput().find("stopped on line 2: Read Error: 1167"), std::string::npos)
+    // The device may go while the read waits or as the next part of it is asked for.
+    EXPECT_TRUE(std::regex_search(pelcor.errorOutput(), std::regex("stopped on line 2: (Start )?Read Error: 1167")))
         << pelcor.errorOutput();
 }
 
