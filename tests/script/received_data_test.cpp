@@ -82,14 +82,14 @@ TEST(DisplayForm, HexPairsOrTextWithBytesOutsideTheTextRangeInParentheses) {
 
 TEST_F(ReceivedDataTest, UnaskedBlockOfAnySizeIsShownOnceAndCounted) {
     auto port = addPort(1);
-    const std::string block(5000, 'z');
+    const std::string block = std::string(4999, 'z') + "y";
     port->arrive(block);
     EXPECT_TRUE(RunEnginePass());
     EXPECT_EQ(record(1).RecvCount, 5000);
     EXPECT_EQ(record(1).RecvText, block);
     EXPECT_EQ(box.text, block);
     EXPECT_EQ(box.updates, 1);
-    EXPECT_EQ(work(1).ReplyByte, 'z');
+    EXPECT_EQ(work(1).ReplyByte, 'y'); // as after the bytes one by one: the last
 }
 
 TEST_F(ReceivedDataTest, TheResponseBoxShowsTheWholeTextOfThePortWhoseDataCameLast) {
