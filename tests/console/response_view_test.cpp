@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImage>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -89,6 +91,21 @@ TEST_F(ResponseViewTest, TextAddedInAnyPiecesShowsTheRowsOfOneWrappedParagraph) 
             EXPECT_EQ(rowsOf(view), wrappedRows(t.text, 360));
         }
     }
+}
+
+TEST_F(ResponseViewTest, LooksLikeABoxShowingItsTextAsOneParagraph) {
+    // The text added second begins within the first row, in the middle of a word.
+    const std::string text = wordText() + hexText(2000);
+    view.appendResponse(text.substr(0, 20));
+    view.appendResponse(text.substr(20));
+    QPlainTextEdit box;
+    box.setReadOnly(true);
+    box.setFont(view.font());
+    box.resize(view.size());
+    box.show();
+    box.setPlainText(latin1(text));
+    QApplication::processEvents();
+    EXPECT_EQ(view.grab().toImage(), box.grab().toImage());
 }
 
 TEST_F(ResponseViewTest, ANarrowerBoxCutsItsRowsAgainAndANewTextReplacesTheOld) {
