@@ -1,5 +1,6 @@
 #include "console/response_view.h"
 
+#include <QMetaObject>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextOption>
@@ -43,8 +44,19 @@ void ResponseView::appendResponse(const std::string& more) {
 
 void ResponseView::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
-    if (wrapWidth() != cutWidth_)
-        setResponse(text_);
+    // A scroll bar comes and goes while the box changes its text: the rows are cut anew once
+    // that change is over.
+    if (recutQueued_ || wrapWidth() == cutWidth_)
+        return;
+    recutQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            recutQueued_ = false;
+            if (wrapWidth() != cutWidth_)
+                setResponse(text_);
+        },
+        Qt::QueuedConnection);
 }
 
 QString ResponseView::cutRows(const QString& more) {

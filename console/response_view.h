@@ -21,7 +21,7 @@ public:
 
 protected:
     // A box whose rows get wider or narrower (resized, a scroll bar shown or hidden) cuts its
-    // rows anew.
+    // rows anew, from the event loop.
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -34,4 +34,5 @@ private:
     std::string text_;
     QString openRow_;    // the last row, which text still to come may lengthen
     qreal cutWidth_ = 0; // the width the rows were cut for
+    bool recutQueued_ = false;
 };

@@ -37,6 +37,13 @@ std::string wordText() {
     return text;
 }
 
+// Runs the event loop until the boxes have done what they queued: a scroll bar that came or
+// went, and the rows cut anew for it.
+void settle() {
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+}
+
 // The rows of a box of the console's size and font showing `text` as one wrapped paragraph.
 std::vector<std::string> wrappedRows(const std::string& text, int width) {
     QPlainTextEdit box;
@@ -44,7 +51,7 @@ std::vector<std::string> wrappedRows(const std::string& text, int width) {
     box.resize(width, 180);
     box.show();
     box.setPlainText(latin1(text));
-    QApplication::processEvents();
+    settle();
     const QString shown = box.toPlainText();
     const QTextLayout* layout = box.document()->firstBlock().layout();
     std::vector<std::string> rows;
@@ -65,7 +72,7 @@ struct ResponseViewTest : ::testing::Test {
         view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         view.resize(360, 180);
         view.show();
-        QApplication::processEvents();
+        settle();
     }
     ResponseView view;
 };
@@ -84,9 +91,9 @@ TEST_F(ResponseViewTest, TextAddedInAnyPiecesShowsTheRowsOfOneWrappedParagraph) 
             for (size_t at = 0; at < t.text.size(); at += piece) {
                 view.appendResponse(t.text.substr(at, piece));
                 if (at % (50 * piece) == 0)
-                    QApplication::processEvents();
+                    settle();
             }
-            QApplication::processEvents();
+            settle();
             EXPECT_EQ(view.response(), t.text);
             EXPECT_EQ(rowsOf(view), wrappedRows(t.text, 360));
         }
@@ -104,7 +111,7 @@ TEST_F(ResponseViewTest, LooksLikeABoxShowingItsTextAsOneParagraph) {
     box.resize(view.size());
     box.show();
     box.setPlainText(latin1(text));
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(view.grab().toImage(), box.grab().toImage());
 }
 
@@ -112,11 +119,11 @@ TEST_F(ResponseViewTest, ANarrowerBoxCutsItsRowsAgainAndANewTextReplacesTheOld) 
     const std::string text = hexText(500);
     view.appendResponse(text);
     view.resize(250, 180);
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(rowsOf(view), wrappedRows(text, 250));
 
     view.setResponse("06 ");
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(view.toPlainText(), QStringLiteral("06 "));
     EXPECT_EQ(view.response(), "06 ");
 }
