@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <string>
@@ -21,6 +20,7 @@
 #include "console/kw_window.h"
 #include "console/main_form_console.h"
 #include "console/path_text.h"
+#include "console/response_view.h"
 #include "console/startup_window.h"
 #include "console/twips.h"
 #include "console_line/console_line_writer.h"
@@ -107,9 +107,8 @@ frmMain::frmMain(std::function<void(int)> endProcess) : endProcess_(std::move(en
 
     lblResponse = label(this, "Response:", 530, 304, 100, 20);
     btnClearResponse = button(this, "Clear", 820, 300, 70, 26);
-    txtResponse = place<QPlainTextEdit>(this, 530, 330, 360, 180);
+    txtResponse = place<ResponseView>(this, 530, 330, 360, 180);
     txtResponse->setFont(fixed);
-    txtResponse->setReadOnly(true);
 
     lblInput = label(this, "Input (Direct):", 530, 556, 84, 28);
     txtInput = place<QLineEdit>(this, 614, 556, 90, 28);
@@ -411,7 +410,7 @@ void frmMain::btnSetup_Click() {
 }
 
 void frmMain::btnClearResponse_Click() {
-    txtResponse->clear();
+    txtResponse->setResponse(std::string());
     const int port = selectedPort();
     if (isPortNumber(port))
         portRecord(port).RecvText.clear();

@@ -33,7 +33,7 @@ class QComboBox;
 class QFrame;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
+class ResponseView;
 
 // A view of the console: a frame that is shown at left 1440 (twips) and hidden by moving it off
 // the window to left -6000. Window code tells the views apart by that position; a frame at any
@@ -159,7 +159,7 @@ public:
     QGroupBox* fraStatus;
     QListWidget* lstStatus;
     QLabel* lblResponse;
-    QPlainTextEdit* txtResponse;
+    ResponseView* txtResponse;
     QPushButton* btnClearResponse;
     QLabel* lblInput;
     QLineEdit* txtInput;

@@ -3,10 +3,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 
 #include "console/console_window.h"
 #include "console/path_text.h"
+#include "console/response_view.h"
 #include "platform/qt/latin1_text.h"
 
 int MainFormConsole::PortListIndex() { return form_.PortListIndex(); }
@@ -26,7 +26,7 @@ void MainFormConsole::SetFileText(const std::string& text) {
 }
 
 std::string MainFormConsole::ResponseText() {
-    return latin1Bytes(form_.txtResponse->toPlainText());
+    return form_.txtResponse->response();
 }
 
 void MainFormConsole::AccessToSendCmd() { form_.AccessToSendCmd(); }

@@ -1,9 +1,11 @@
 #include "console/status_widgets.h"
 
-#include <QPlainTextEdit>
+#include "console/response_view.h"
 
-#include "platform/qt/latin1_text.h"
+std::string ResponseTextBox::Text() const { return box_.response(); }
 
-std::string ResponseTextBox::Text() const { return latin1Bytes(box_.toPlainText()); }
+size_t ResponseTextBox::TextLength() const { return box_.response().size(); }
 
-void ResponseTextBox::SetText(const std::string& text) { box_.setPlainText(latin1(text)); }
+void ResponseTextBox::SetText(const std::string& text) { box_.setResponse(text); }
+
+void ResponseTextBox::AppendText(const std::string& more) { box_.appendResponse(more); }

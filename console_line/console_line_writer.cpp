@@ -1,5 +1,6 @@
 #include "console_line/console_line_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/runtime_error.h"
@@ -16,7 +17,10 @@ void AddLineInPieces(StatusList& list, const std::string& line) {
     if (line.empty()) {
         list.AddItem("  ");
     } else {
-        for (size_t p = 0; p < line.size(); p += kConsolePieceLength)
+        // A line longer than the list holds adds only the pieces that the trim below keeps.
+        const size_t pieces = (line.size() + kConsolePieceLength - 1) / kConsolePieceLength;
+        const size_t kept = std::min(pieces, static_cast<size_t>(kConsoleListLimit - 1));
+        for (size_t p = (pieces - kept) * kConsolePieceLength; p < line.size(); p += kConsolePieceLength)
             list.AddItem(line.substr(p, kConsolePieceLength));
     }
     list.SetListIndex(list.ListCount() - 1);

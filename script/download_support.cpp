@@ -1,5 +1,6 @@
 #include "script/download_support.h"
 
+#include "platform/runtime_error.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
 #include "script/trapped_line.h"
@@ -7,10 +8,10 @@
 std::string portName(int port) { return "Port " + std::to_string(port); }
 
 std::string readFileBlock(int fileNumber, int64_t count) {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    for (int64_t i = 0; i < count; ++i)
-        bytes += fileTable().readByte(fileNumber);
+    const size_t wanted = static_cast<size_t>(count > 0 ? count : 0);
+    std::string bytes = fileTable().read(fileNumber, wanted);
+    if (bytes.size() < wanted)
+        throw platform::RuntimeError(platform::kInputPastEndOfFile);
     return bytes;
 }
 

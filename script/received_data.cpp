@@ -22,9 +22,39 @@ void appendHexByte(std::string& text, unsigned char b) {
     text += digits[b & 0x0F];
 }
 
-void showReceivedText(int port) {
-    if (ResponseBox* box = responseBox())
-        box->SetText(portRecord(port).RecvText);
+// Adds the display form of `data` to `text`.
+void appendDisplayForm(std::string& text, const std::string& data, bool hex) {
+    for (const char c : data) {
+        const auto b = static_cast<unsigned char>(c);
+        if (hex) {
+            appendHexByte(text, b);
+            text += ' ';
+        } else if (b >= 32 && b <= 127) {
+            text += c;
+        } else {
+            text += " (";
+            appendHexByte(text, b);
+            text += ") ";
+        }
+    }
+}
+
+// The port whose received text the response box was given last.
+int shownPort = 0;
+
+// Shows the port's received text, which held `before` bytes before this block. A box that still
+// shows those bytes of this port gets only what the block added, so a long reply costs the box
+// no more than its own length.
+void showReceivedText(int port, size_t before) {
+    ResponseBox* box = responseBox();
+    if (!box)
+        return;
+    const std::string& text = portRecord(port).RecvText;
+    if (port == shownPort && before <= text.size() && box->TextLength() == before)
+        box->AppendText(text.substr(before));
+    else
+        box->SetText(text);
+    shownPort = port;
 }
 
 // Counts `data`, keeps the receive clock and the reply byte, and either captures it or adds its
@@ -58,21 +88,19 @@ void ProcessRCVData(int port, const std::string& data) {
             fileTable().write(record.CaptureFileNum, out);
             record.CaptureText.clear();
         } else {
-            record.RecvText += displayForm(data, work.RecvHexMode);
+            appendDisplayForm(record.RecvText, data, work.RecvHexMode);
         }
     } catch (...) {
         failPort(port, trappedLine("ModCommon, ProcessRCVData Error", "  "));
     }
 }
 
-// A block that is not an image header: captured whole, or shown byte by byte.
+// A block that is not an image header: captured whole, or shown as byte by byte, which counts
+// and shows every byte and leaves the last one as the reply byte.
 void takeInBlock(int port, const std::string& data) {
-    if (portRecord(port).CaptureOn) {
-        ProcessRCVData(port, data);
-        return;
-    }
-    for (const char c : data)
-        ProcessRCVData(port, std::string(1, c));
+    ProcessRCVData(port, data);
+    if (!portRecord(port).CaptureOn)
+        portWork(port).ReplyByte = static_cast<unsigned char>(data.back());
 }
 
 // Answers a full block of a sized block read on this port.
@@ -121,19 +149,7 @@ void takeInHeader(int port, const std::string& data) {
 
 std::string displayForm(const std::string& data, bool hex) {
     std::string text;
-    for (const char c : data) {
-        const auto b = static_cast<unsigned char>(c);
-        if (hex) {
-            appendHexByte(text, b);
-            text += ' ';
-        } else if (b >= 32 && b <= 127) {
-            text += c;
-        } else {
-            text += " (";
-            appendHexByte(text, b);
-            text += ") ";
-        }
-    }
+    appendDisplayForm(text, data, hex);
     return text;
 }
 
@@ -142,6 +158,7 @@ void GetAndProcessRead(int port) {
         PortWorkEntry& work = portWork(port);
         ScriptRecord& record = portRecord(port);
         const std::string data = PortCollection.item(port)->GetReadData();
+        const size_t shownBefore = record.RecvText.size();
         work.BlockReadCount += static_cast<int64_t>(data.size());
         if (data.empty())
             return;
@@ -151,7 +168,7 @@ void GetAndProcessRead(int port) {
             takeInHeader(port, data);
             if (endsHeader) {
                 if (!work.FlashDlActive)
-                    showReceivedText(port);
+                    showReceivedText(port, shownBefore);
                 return;
             }
         } else {
@@ -160,7 +177,7 @@ void GetAndProcessRead(int port) {
         if (work.BlockReadOn && work.BlockReadCount >= work.ReadBlockCount)
             acknowledgeBlock(port);
         if (!work.FlashDlActive)
-            showReceivedText(port);
+            showReceivedText(port, shownBefore);
     } catch (...) {
         failPort(port, trappedLine("ModCommon, GetAndProcessRead Error", "  "));
     }

@@ -18,6 +18,7 @@
 #include "console/file_lists.h"
 #include "console/kw_window.h"
 #include "console/readout/readout_state.h"
+#include "console/response_view.h"
 #include "platform/paths.h"
 #include "script/engine_pass.h"
 #include "tests/console/qt_printing.h"
@@ -371,8 +372,8 @@ TEST_F(ConsolePanelTest, APickedCommandFillsTheBoxesAndADoubleClickSendsIt) {
     w.lstCmds_Click();
     EXPECT_EQ(w.txtInCount->text(), QStringLiteral("17"));
     w.lstCmds_DblClick();
-    ASSERT_TRUE(passUntil([&] { return w.txtResponse->toPlainText() == "_SIMULATOR TP-80 (00) "; }))
-        << w.txtResponse->toPlainText().toStdString();
+    ASSERT_TRUE(passUntil([&] { return w.txtResponse->response() == "_SIMULATOR TP-80 (00) "; }))
+        << w.txtResponse->response();
     EXPECT_EQ(port->writes, std::vector<std::string>{kIdentity});
     EXPECT_EQ(port->count("ReadCount 17"), 1);
     // Picked from the list, not typed: the history stays empty.

@@ -21,6 +21,7 @@
 #include "console/engine_driver.h"
 #include "console/kw_asian_font_window.h"
 #include "console/kw_window.h"
+#include "console/response_view.h"
 #include "console/startup_window.h"
 #include "console_line/console_line_writer.h"
 #include "platform/paths.h"

@@ -42,6 +42,24 @@ TEST(ConsoleLineWriter, KeepsAtMost149ItemsWithTheNewestInViewAndNoneSelected) {
     EXPECT_EQ(console.list.refreshes, 1);
 }
 
+TEST(ConsoleLineWriter, ALineLongerThanTheListKeepsItsLastPiecesWithoutHoldingTheRest) {
+    // A long reply shown as one line: 300 pieces, of which the list keeps the last 149.
+    CapturedConsole console;
+    for (int i = 0; i < 10; ++i)
+        console.list.items.push_back("old" + std::to_string(i));
+    std::string line;
+    for (int piece = 0; piece < 300; ++piece)
+        line += std::string(kConsolePieceLength - 3, 'p') + std::to_string(100 + piece);
+
+    DisplayLine(line);
+
+    ASSERT_EQ(console.list.items.size(), 149u);
+    EXPECT_EQ(console.list.items.front(), line.substr(151 * kConsolePieceLength, kConsolePieceLength));
+    EXPECT_EQ(console.list.items.back(), line.substr(299 * kConsolePieceLength));
+    EXPECT_LE(console.list.mostHeld, 10u + 149u);
+    EXPECT_EQ(console.list.selectedHistory.back(), -1);
+}
+
 TEST(ConsoleLineWriter, KwModesTakeWholeLinesAndCreateTheirPageOnce) {
     CapturedConsole console;
     std::vector<std::unique_ptr<FakeKwPage>> created;

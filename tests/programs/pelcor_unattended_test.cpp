@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -235,6 +236,31 @@ TEST_P(PelcorUnattended, AFlashThePrinterRefusesToEraseEndsWithItsReset) {
     EXPECT_TRUE(printer.waitForReceived(wanted.size(), 2000));
     EXPECT_EQ(sim::hexOf(printer.received()), sim::hexOf(wanted));
     EXPECT_TRUE(printer.downloads().blocks.empty());
+}
+
+TEST_P(PelcorUnattended, ALongReplyInHexIsShownWholeAndTheStatusListKeepsItsEnd) {
+    // 100,000 bytes in pieces larger than a port's read. The response box shows them all in hex
+    // (RESP PRIN prints it); shown in the status list (STAT VIEW), the text keeps its last 149
+    // pieces of 55 characters (STAT PRIN prints them, one a line).
+    const std::string request("\x1D\x49\x50", 3);
+    const std::string reply = patterned(100000);
+    printer.setReplyPieces(1500, 1);
+    printer.addRule(request, reply);
+    home.write("long.txt", "[UTI\r\nSETU RHEX\r\nTIME TOUT 100\r\n[WAI\r\nRCVT (100000) 1D 49 50\r\n"
+                           "[UTI\r\nRESP PRIN\r\nSTAT VIEW\r\nSTAT PRIN\r\n");
+    ASSERT_EQ(run("long.txt"), 0) << errors;
+
+    const std::string shown = sim::hexOf(reply) + " ";
+    const size_t pieces = (shown.size() + 54) / 55;
+    std::string statusEnd;
+    for (size_t p = (pieces - 149) * 55; p < shown.size(); p += 55)
+        statusEnd += shown.substr(p, 55) + "\n";
+    const std::string printed = request + shown + "\n" + statusEnd;
+    EXPECT_TRUE(printer.waitForReceived(printed.size(), 5000));
+    const std::string received = printer.received();
+    const auto differ = std::mismatch(printed.begin(), printed.end(), received.begin(), received.end());
+    EXPECT_EQ(received.size(), printed.size());
+    EXPECT_EQ(differ.first, printed.end()) << "first difference at byte " << (differ.first - printed.begin());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PelcorUnattended, ::testing::Values(Link::Pty, Link::Tcp), linkName);

@@ -73,8 +73,13 @@ public:
 class RecordingResponseBox : public ResponseBox {
 public:
     std::string Text() const override { return text; }
+    size_t TextLength() const override { return text.size(); }
     void SetText(const std::string& value) override {
         text = value;
+        ++updates;
+    }
+    void AppendText(const std::string& more) override {
+        text += more;
         ++updates;
     }
     std::string text;

@@ -82,14 +82,46 @@ TEST(DisplayForm, HexPairsOrTextWithBytesOutsideTheTextRangeInParentheses) {
 
 TEST_F(ReceivedDataTest, UnaskedBlockOfAnySizeIsShownOnceAndCounted) {
     auto port = addPort(1);
-    const std::string block(5000, 'z');
+    const std::string block = std::string(4999, 'z') + "y";
     port->arrive(block);
     EXPECT_TRUE(RunEnginePass());
     EXPECT_EQ(record(1).RecvCount, 5000);
     EXPECT_EQ(record(1).RecvText, block);
     EXPECT_EQ(box.text, block);
     EXPECT_EQ(box.updates, 1);
-    EXPECT_EQ(work(1).ReplyByte, 'z');
+    EXPECT_EQ(work(1).ReplyByte, 'y'); // as after the bytes one by one: the last
+}
+
+TEST_F(ReceivedDataTest, TheResponseBoxShowsTheWholeTextOfThePortWhoseDataCameLast) {
+    // Each block adds to the box only while the box still shows the rest of that port's text.
+    auto one = addPort(1);
+    auto two = addPort(2);
+    work(1).RecvHexMode = work(2).RecvHexMode = true;
+    enum class Before { Nothing, BoxCleared, TextCleared };
+    const struct {
+        Before before;
+        int port;
+        const char* block;
+        const char* shown;
+    } steps[] = {
+        {Before::Nothing, 1, "A", "41 "},
+        {Before::Nothing, 1, "BC", "41 42 43 "},
+        {Before::Nothing, 2, "DIJ", "44 49 4A "}, // as long as port 1's text
+        {Before::Nothing, 1, "E", "41 42 43 45 "},
+        {Before::BoxCleared, 1, "F", "41 42 43 45 46 "},
+        {Before::TextCleared, 1, "G", "47 "},
+        {Before::BoxCleared, 2, "H", "44 49 4A 48 "},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.block);
+        if (step.before == Before::BoxCleared)
+            box.SetText(std::string());
+        if (step.before == Before::TextCleared)
+            record(step.port).RecvText.clear();
+        (step.port == 1 ? one : two)->arrive(step.block);
+        EXPECT_TRUE(RunEnginePass());
+        EXPECT_EQ(box.text, step.shown);
+    }
 }
 
 TEST_F(ReceivedDataTest, DuringAFlashDownloadOnlyTheReplyByteChanges) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,10 @@ namespace testsupport {
 // A status list that keeps its items, and a KW page that keeps its lines.
 class FakeStatusList : public StatusList {
 public:
-    void AddItem(const std::string& item) override { items.push_back(item); }
+    void AddItem(const std::string& item) override {
+        items.push_back(item);
+        mostHeld = std::max(mostHeld, items.size());
+    }
     int ListCount() const override { return static_cast<int>(items.size()); }
     void SetListIndex(int index) override { selectedHistory.push_back(index); }
     void RemoveItem(int index) override { items.erase(items.begin() + index); }
@@ -20,6 +24,7 @@ public:
     std::vector<std::string> items;
     std::vector<int> selectedHistory;
     int refreshes = 0;
+    size_t mostHeld = 0; // the most items the list held at once
 };
 
 class FakeKwPage : public KwLinePage {
