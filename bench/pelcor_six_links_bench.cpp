@@ -91,8 +91,8 @@ std::variant<std::vector<Span>, std::string> runOnConsole(const Job& job, const 
     PelcorPrinters folder(kSixPorts);
     if (!folder.ready())
         return std::string("a printer cannot listen on loopback");
-    for (const auto& entry : folder.printers)
-        if (job.downloads)
+    if (job.downloads)
+        for (const auto& entry : folder.printers)
             entry->printer.enableDownloads();
     folder.home.write("SUPrinters.ini", "[Printers]\r\nNumButtons=1,M420\r\nM420=1,Scripts\r\n"
                                         "Scripts=Scripts,Script Selection,.,TXT,button.bmp\r\n");
