@@ -1,10 +1,12 @@
 // A 1 MiB flash download by the real pelcor, offscreen, run unattended from its command line
 // against the simulated printer over loopback TCP and over a pty, beside a bare client that runs
 // the same handshake, pauses included, directly on the socket or the terminal against the same
-// printer. Two times for each: the block phase as the printer sees it (from the first block
-// header to the last block's data, which it answers at once), which no fixed pause hides, and
-// the whole run (pelcor: from its start to its end, its start-up and the auto-mode tick
-// included; the bare client: from opening its link to the reset).
+// printer. Three times for each: the block phase as the printer sees it (from the first block
+// header to the last block's data, which it answers at once), which no fixed pause hides; the
+// whole download as the printer sees it ("at_printer_s": from entering the download mode to the
+// reset, both pauses included); and the whole run ("whole_s"; pelcor: from its start to its
+// end, its start-up and the auto-mode tick included; the bare client: from opening its link to
+// the reset).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,8 +33,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Runs `flash` against a fresh printer on `port` for every iteration and takes the block phase
-// as the iteration's time and the whole run as the counter "whole_s". `flash` downloads the
-// image in `folder` and returns its whole run in seconds, nothing when the download failed.
+// as the iteration's time, the other two as counters. `flash` downloads the image in `folder`
+// and returns its whole run in seconds, nothing when the download failed.
 void timeFlashes(benchmark::State& state, const std::string& port,
                  const std::function<std::optional<double>(const PelcorPrinters& folder)>& flash) {
     const std::string image = flashbench::flashImage(kSectors);
@@ -54,6 +56,7 @@ void timeFlashes(benchmark::State& state, const std::string& port,
         }
         state.SetIterationTime(blocks);
         state.counters["whole_s"] = *whole;
+        state.counters["at_printer_s"] = printerSeconds(printer, 0, flashbench::downloadBytes(kSectors) - 1);
     }
 }
 
