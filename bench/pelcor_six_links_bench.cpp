@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,7 +37,7 @@ constexpr int kJobLimitMs = 300000;
 struct Job {
     std::string script;    // the script the console sends
     std::string fileName;  // the file it downloads
-    std::string file;
+    std::string file;      // its bytes
     bool downloads;        // whether the printer runs the printer side of the downloads
     size_t bytes;          // what the printer has received once the job is done
     size_t timedFrom;      // the offsets of the first and the last byte timed
