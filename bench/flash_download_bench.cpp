@@ -6,12 +6,6 @@
 // do not count.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/bare_links.h"
+#include "bench/flash_handshake.h"
+#include "bench/printer_receipts.h"
 #include "bench/ratio_reporter.h"
 #include "engine_state/port_state.h"
 #include "platform/dispatcher.h"
@@ -40,20 +37,7 @@
 
 namespace {
 
-constexpr int kSectors = 16; // 1 MiB
-constexpr int kSectorBytes = 65536;
-constexpr int kBlockBytes = 256;
-// Bytes the printer receives before the first sector command: enter, top sector, erase.
-constexpr size_t kBeforeSectors = 3 + 2 + 2;
-// Bytes up to the end of the last block's data (the reset follows).
-constexpr size_t kThroughLastBlock = kBeforeSectors + kSectors * (3 + (kSectorBytes / kBlockBytes) * (6 + kBlockBytes));
-
-std::string firmware() {
-    std::string image(static_cast<size_t>(kSectors) * kSectorBytes, '\0');
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-    return image;
-}
+constexpr size_t kSectors = 16; // 1 MiB
 
 // The main thread's queue, counting the posted work it has run: the engine's loop sleeps until
 // posted work has run (a reader's block, a device's completion), as the programs' engine driver
@@ -72,21 +56,6 @@ public:
 private:
     uint64_t ran_ = 0; // main thread only
 };
-
-// Seconds between the printer's receipt of the byte at `from` and of the byte at `to`.
-double printerSeconds(const sim::SimPrinter& printer, size_t from, size_t to) {
-    int64_t startMs = -1, endMs = -1;
-    size_t offset = 0;
-    for (const sim::WriteRecord& record : printer.writes()) {
-        const size_t next = offset + record.bytes.size();
-        if (startMs < 0 && from < next)
-            startMs = record.atMs;
-        if (endMs < 0 && to < next)
-            endMs = record.atMs;
-        offset = next;
-    }
-    return startMs < 0 || endMs < 0 ? -1 : static_cast<double>(endMs - startMs) / 1000.0;
-}
 
 // One download through the engine on port 1, already opened as `port`. False on a hang or abort.
 bool engineDownload(const std::shared_ptr<PortInterface>& port, const std::string& key,
@@ -127,59 +96,9 @@ bool engineDownload(const std::shared_ptr<PortInterface>& port, const std::strin
     return ok;
 }
 
-// The same handshake, done directly on a descriptor (socket or terminal).
-class BareClient {
-public:
-    explicit BareClient(int fd) : fd_(fd) {}
-
-    bool download(const std::string& image) {
-        if (!send("\x1b\x5b\x7d") || !ask("\x1d\x01") || !ask("\x1d\x0e"))
-            return false;
-        for (int s = 0; s < kSectors; ++s) {
-            if (!ask(std::string("\x1d\x02", 2) + static_cast<char>(s)))
-                return false;
-            for (int offset = 0; offset < kSectorBytes; offset += kBlockBytes) {
-                const std::string header = std::string("\x1d\x11", 2) + static_cast<char>(offset % 256) +
-                                           static_cast<char>(offset / 256) + static_cast<char>(kBlockBytes % 256) +
-                                           static_cast<char>(kBlockBytes / 256);
-                if (!send(header) || !ask(image.substr(static_cast<size_t>(s) * kSectorBytes + offset, kBlockBytes)))
-                    return false;
-            }
-        }
-        return send("\x1d\xff");
-    }
-
-private:
-    bool send(const std::string& bytes) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    // Sends and waits for the printer's one-byte answer.
-    bool ask(const std::string& bytes) {
-        char answer = 0;
-        return send(bytes) && ::read(fd_, &answer, 1) == 1;
-    }
-
-    int fd_;
-};
-
-// A four-digit loopback port, the form a TCP port name carries.
-uint16_t listenOnFourDigits(sim::SimPrinter& printer) {
-    for (int candidate = 9100 + static_cast<int>(::getpid() % 700); candidate < 9999; ++candidate)
-        if (printer.listenTcp(static_cast<uint16_t>(candidate)) == candidate)
-            return static_cast<uint16_t>(candidate);
-    return 0;
-}
-
 struct Folder {
     Folder() { home.write("fw.bin", image); }
-    std::string image = firmware();
+    std::string image = flashbench::flashImage(kSectors);
     testsupport::TempFolder home;
     testsupport::ScopedEnv homeVariable{"PELCOR_HOME", home.path()};
 };
@@ -197,9 +116,10 @@ void timeDownloads(benchmark::State& state,
             state.SkipWithError("the download did not finish");
             break;
         }
-        printer.waitForReceived(kThroughLastBlock + 2, 5000);
-        const double seconds = printerSeconds(printer, kBeforeSectors, kThroughLastBlock - 1);
-        if (seconds < 0 || printer.downloads().blocks.size() != kSectors * kSectorBytes / kBlockBytes) {
+        printer.waitForReceived(flashbench::downloadBytes(kSectors), 5000);
+        const double seconds =
+            printerSeconds(printer, flashbench::kBeforeSectors, flashbench::lastBlockByte(kSectors));
+        if (seconds < 0 || !flashbench::flashedWith(printer, folder.image)) {
             state.SkipWithError("the printer did not get the whole image");
             break;
         }
@@ -212,7 +132,7 @@ void timeDownloads(benchmark::State& state,
 struct PtyPrinter {
     explicit PtyPrinter(sim::SimPrinter& served) : printer(served) { printer.servePty(pty.masterFd()); }
     ~PtyPrinter() {
-        printer.waitForReceived(kThroughLastBlock + 2, 5000);
+        printer.waitForReceived(flashbench::downloadBytes(kSectors), 5000);
         printer.stop();
     }
     sim::SimPrinter& printer;
@@ -221,7 +141,7 @@ struct PtyPrinter {
 
 void EngineFlashOverTcp(benchmark::State& state) {
     timeDownloads(state, [](sim::SimPrinter& printer, const Folder& folder) {
-        const uint16_t port = listenOnFourDigits(printer);
+        const uint16_t port = printer.listenTcpOnFourDigitPort();
         auto tcp = std::make_shared<clsTCP>();
         char name[32];
         std::snprintf(name, sizeof name, "127.0.0.1, %04u", static_cast<unsigned>(port));
@@ -234,17 +154,11 @@ void EngineFlashOverTcp(benchmark::State& state) {
 
 void BareFlashOverTcp(benchmark::State& state) {
     timeDownloads(state, [](sim::SimPrinter& printer, const Folder& folder) {
-        const uint16_t port = listenOnFourDigits(printer);
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool ok = port != 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                        BareClient(fd).download(folder.image);
-        ::close(fd);
+        const uint16_t port = printer.listenTcpOnFourDigitPort();
+        const int fd = port != 0 ? bareTcpLink(port) : -1;
+        const bool ok = fd >= 0 && flashbench::BareFlashClient(fd).download(folder.image);
+        if (fd >= 0)
+            ::close(fd);
         return ok;
     });
 }
@@ -264,13 +178,8 @@ void EngineFlashOverPty(benchmark::State& state) {
 void BareFlashOverPty(benchmark::State& state) {
     timeDownloads(state, [](sim::SimPrinter& printer, const Folder& folder) {
         const PtyPrinter link(printer);
-        const int fd = ::open(link.pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios raw{};
-        bool ok = fd >= 0 && ::tcgetattr(fd, &raw) == 0;
-        if (ok) {
-            ::cfmakeraw(&raw);
-            ok = ::tcsetattr(fd, TCSANOW, &raw) == 0 && BareClient(fd).download(folder.image);
-        }
+        const int fd = bareTerminalLink(link.pty.slavePath());
+        const bool ok = fd >= 0 && flashbench::BareFlashClient(fd).download(folder.image);
         if (fd >= 0)
             ::close(fd);
         return ok;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/programs/console_screen.h"
 #include "tests/sim/model_printer.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/loopback.h"
@@ -38,12 +39,6 @@ bool eventually(const std::function<bool()>& done, int ms = kWaitMs) {
     return true;
 }
 
-// A 2 x 2 bitmap, 24 bits a pixel, for the printer's button.
-const std::string kButtonPicture = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0"
-                                               "\x01\0\x18\0\0\0\0\0\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0"
-                                               "\0\0\0\0\0\0\0\0\x80\x80\0\x80\x80\0\0\0\x80\x80\0\x80\x80"
-                                               "\0\0\0", 70);
-
 // Where the controls are on pelcor's screen: the console fills it, and the read-out window and its
 // save-file dialog open at the console's top left corner.
 struct Spot {
@@ -71,7 +66,7 @@ protected:
         folder.write("Startup.ini", "[Communication]\r\nCOM1=115200, XON, ON\r\n");
         folder.write("SUPrinters.ini", "[Printers]\r\nNumButtons=1,M420\r\nM420=1,Commands\r\n"
                                        "Commands=Commands,M420 Commands,commands.ini,,button.bmp\r\n");
-        folder.write("button.bmp", kButtonPicture);
+        folder.write("button.bmp", pelcorconsole::kButtonPicture);
         folder.write("commands.ini", "[QZTYPE]\r\nQZ=CMD\r\n[Configure]\r\nNumConfig=0\r\n");
         folder.write("M42NVR.ini", sourceFile("demo/M42NVR.ini"));
         folder.write("NVFetch.txt", sourceFile("demo/NVFetch.txt"));

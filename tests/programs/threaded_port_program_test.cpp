@@ -4,19 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
 #include <array>
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "tests/programs/pelcor_console.h"
 #include "tests/sim/sim_printer.h"
+#include "tests/support/held_open.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
@@ -24,6 +21,7 @@
 
 namespace {
 
+using testsupport::holdsOpen;
 using testsupport::within;
 
 const std::string kReset("\x1D\xFF", 2);
@@ -57,17 +55,6 @@ std::string flashImage(int sectors) {
     return ::testing::AssertionSuccess();
 }
 
-// Whether process `pid` holds the device node `path` open.
-bool holdsOpen(pid_t pid, const std::string& path) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        std::error_code linkError;
-        if (std::filesystem::read_symlink(entry.path(), linkError) == path)
-            return true;
-    }
-    return false;
-}
-
 TEST(ThreadedPortProgram, AOneMebibyteTcpFlashThatYieldsAfterEveryPassCompletes) {
     testsupport::TempFolder home;
     sim::SimPrinter printer;
@@ -85,19 +72,12 @@ TEST(ThreadedPortProgram, AOneMebibyteTcpFlashThatYieldsAfterEveryPassCompletes)
     EXPECT_TRUE(flashedWith(printer, image));
 }
 
+using pelcorconsole::kButtonPicture;
+using pelcorconsole::kFirstFile;
 using pelcorconsole::kFirstPortLine;
 using pelcorconsole::kSend;
 using pelcorconsole::kWaitMs;
 using PelcorAtTheConsole = pelcorconsole::PelcorConsole;
-
-// The first file of the script view's file list.
-constexpr pelcorconsole::Spot kFirstFile{360, 78};
-
-// A 2 x 2 bitmap, 24 bits a pixel, for the printer panel's button.
-const std::string kButtonPicture = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0"
-                                               "\x01\0\x18\0\0\0\0\0\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0"
-                                               "\0\0\0\0\0\0\0\0\x80\x80\0\x80\x80\0\0\0\x80\x80\0\x80\x80"
-                                               "\0\0\0", 70);
 
 TEST_F(PelcorAtTheConsole, SixFlashesAtOnceOnEveryKindOfLinkAllComplete) {
     // COM1, COM2, LPT1, LPT2 and the USB printer-class node on ptys, and a TCP printer; the

@@ -4,6 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace testsupport {
 
 bool heldOpen(const std::string& path) {
@@ -15,6 +18,16 @@ bool heldOpen(const std::string& path) {
         flock(fd, LOCK_UN);
     ::close(fd);
     return locked;
+}
+
+bool holdsOpen(pid_t pid, const std::string& path) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(entry.path(), linkError) == path)
+            return true;
+    }
+    return false;
 }
 
 } // namespace testsupport

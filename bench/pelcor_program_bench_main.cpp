@@ -1,0 +1,7 @@
+// main() of the whole-program benchmarks: the flashes by pelcor are set beside the bare client's.
+#include "bench/ratio_reporter.h"
+
+int main(int argc, char** argv) {
+    return runWithRatios(argc, argv, {{"PelcorFlash/OverTcp", "BareFlash/OverTcp"},
+                                      {"PelcorFlash/OverPty", "BareFlash/OverPty"}});
+}
