@@ -1,6 +1,6 @@
 #include "platform/peer_close_watch.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -16,37 +16,57 @@ PeerCloseWatch::PeerCloseWatch() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLO
 
 PeerCloseWatch::~PeerCloseWatch() { ::close(wakeFd_); }
 
-PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell, Watched watched) {
-    // Without POLLIN asked for on the socket, arriving bytes leave the wait alone; POLLHUP and
-    // POLLERR (a reset) are reported whether asked for or not.
+PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell,
+                                              const std::function<void()>& bytesCame) {
     if (socket == kInvalidSocket)
-        return Outcome::Failed; // poll() would pass over it and wait for the wake alone
-    const short socketEvents = watched == Watched::CloseOrBytes ? POLLRDHUP | POLLIN : POLLRDHUP;
-    pollfd looks[2] = {{socket, socketEvents, 0}, {wakeFd_, POLLIN, 0}};
+        return Outcome::Failed;
+    const int looks = ::epoll_create1(EPOLL_CLOEXEC);
+    if (looks < 0)
+        return Outcome::Failed;
+    const auto closeLooks = [looks](Outcome outcome) {
+        ::close(looks);
+        return outcome;
+    };
+    // Arrivals are edges: bytes that stay in the socket are told of once, not again and again.
+    // A hang-up and an error (a reset) are reported whether asked for or not.
+    epoll_event onSocket{};
+    onSocket.events = EPOLLRDHUP | (bytesCame ? EPOLLIN | EPOLLET : 0);
+    onSocket.data.fd = socket;
+    epoll_event onWake{};
+    onWake.events = EPOLLIN;
+    onWake.data.fd = wakeFd_;
+    if (::epoll_ctl(looks, EPOLL_CTL_ADD, socket, &onSocket) != 0 ||
+        ::epoll_ctl(looks, EPOLL_CTL_ADD, wakeFd_, &onWake) != 0)
+        return closeLooks(Outcome::Failed);
     for (;;) {
-        if (::poll(looks, 2, -1) < 0) {
+        epoll_event ready[2];
+        const int count = ::epoll_wait(looks, ready, 2, -1);
+        if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return Outcome::Failed;
+            return closeLooks(Outcome::Failed);
         }
-        if ((looks[1].revents & POLLIN) != 0) {
-            // Reading resets the descriptor. The spell is looked at only after that, so a wake
-            // that comes meanwhile sets the descriptor again and is seen by the next poll.
-            uint64_t count = 0;
-            (void)!::read(wakeFd_, &count, sizeof count);
-            const uint64_t woken = wokenSpell_.load();
-            if (woken > spell)
-                signal(); // the read took a later spell's wake as well: it stays for that wait
-            if (woken >= spell)
-                return Outcome::Woken;
-            // A wake for an earlier spell, which came after that spell's wait had ended.
+        bool arrived = false;
+        for (int i = 0; i < count; ++i) {
+            if (ready[i].data.fd == wakeFd_) {
+                // Reading resets the descriptor. The spell is looked at only after that, so a
+                // wake that comes meanwhile sets the descriptor again and is seen next time.
+                uint64_t wakes = 0;
+                (void)!::read(wakeFd_, &wakes, sizeof wakes);
+                const uint64_t woken = wokenSpell_.load();
+                if (woken > spell)
+                    signal(); // the read took a later spell's wake as well: it stays for that wait
+                if (woken >= spell)
+                    return closeLooks(Outcome::Woken);
+                // A wake for an earlier spell, which came after that spell's wait had ended.
+            } else if ((ready[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
+                return closeLooks(Outcome::PeerClosed);
+            } else if ((ready[i].events & EPOLLIN) != 0) {
+                arrived = true;
+            }
         }
-        if ((looks[0].revents & POLLNVAL) != 0)
-            return Outcome::Failed;
-        if ((looks[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
-            return Outcome::PeerClosed;
-        if (looks[0].revents != 0)
-            return Outcome::BytesCame;
+        if (arrived)
+            bytesCame();
     }
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "platform/tcp_socket.h"
 
 namespace platform {
 
 // A blocking wait for the peer of a connected stream socket to close or reset it, for a reader's
-// worker thread. It only looks: bytes that arrive stay in the socket for the next receive, and
-// end the wait only when it is asked to watch for them as well.
+// worker thread. It only looks: bytes that arrive stay in the socket for the next receive; when
+// asked, it tells of each arrival on its way.
 //
 // One watch serves every idle spell of a reader, one wait at a time. The caller numbers the
 // spells in increasing order and hands the number to wait() and wake(): wake(spell) ends the
@@ -26,15 +27,13 @@ public:
 
     enum class Outcome {
         PeerClosed, // the peer closed or reset the connection
-        BytesCame,  // bytes wait in the socket (only when watched for)
         Woken,      // wake() ended the wait
         Failed,     // the socket cannot be watched (not open)
     };
 
-    enum class Watched { CloseOnly, CloseOrBytes };
-
-    // Blocks until one of the outcomes.
-    Outcome wait(SocketHandle socket, uint64_t spell, Watched watched = Watched::CloseOnly);
+    // Blocks until one of the outcomes. `bytesCame`, when given, is called on this thread each time
+    // bytes arrive meanwhile (once for those that wait already), whether or not they are taken.
+    Outcome wait(SocketHandle socket, uint64_t spell, const std::function<void()>& bytesCame = {});
     void wake(uint64_t spell);
 
 private:

@@ -65,7 +65,10 @@ void ReaderWorker::loop(std::shared_ptr<Queue> queue, Dispatcher* dispatcher,
             queue->jobs.pop_front();
             queue->busy = true;
         }
-        std::function<void()> delivery = job.step();
+        const Post post = [&](std::function<void()> work) {
+            dispatcher->post(onlyWhileCurrent(liveness, job.generation, std::move(work)));
+        };
+        std::function<void()> delivery = job.step(post);
         if (delivery)
             dispatcher->post(onlyWhileCurrent(liveness, job.generation, std::move(delivery)));
         std::lock_guard lock(queue->mutex);

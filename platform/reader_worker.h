@@ -44,7 +44,7 @@ public:
     // stop() came first. Call on the main thread.
     template <class Blocking, class Deliver>
     void run(Blocking blocking, Deliver deliver) {
-        enqueue([blocking = std::move(blocking), deliver = std::move(deliver)]() mutable {
+        enqueue([blocking = std::move(blocking), deliver = std::move(deliver)](const Post&) mutable {
             return std::function<void()>(
                 [deliver = std::move(deliver), result = blocking()]() mutable {
                     deliver(std::move(result));
@@ -57,8 +57,22 @@ public:
     // costs the main thread nothing.
     template <class Blocking, class Deliver>
     void runForAnswer(Blocking blocking, Deliver deliver) {
-        enqueue([blocking = std::move(blocking), deliver = std::move(deliver)]() mutable {
-            auto result = blocking();
+        runReporting([blocking = std::move(blocking)](const auto&) mutable { return blocking(); },
+                     [](int) {}, std::move(deliver));
+    }
+
+    // As runForAnswer(), for a step that also hands values over on its way: `blocking` is called
+    // with a `report` function, which it may call any number of times on the worker; each value
+    // reaches `onReport` on the main thread, in order and before the step's own result, unless
+    // stop() came first.
+    template <class Blocking, class OnReport, class Deliver>
+    void runReporting(Blocking blocking, OnReport onReport, Deliver deliver) {
+        enqueue([blocking = std::move(blocking), onReport = std::move(onReport),
+                 deliver = std::move(deliver)](const Post& post) mutable {
+            const auto report = [&post, &onReport](auto value) {
+                post([onReport, value = std::move(value)]() mutable { onReport(std::move(value)); });
+            };
+            auto result = blocking(report);
             if (!result)
                 return std::function<void()>();
             return std::function<void()>([deliver = std::move(deliver), value = std::move(*result)]() mutable {
@@ -82,7 +96,9 @@ public:
     static constexpr int64_t kWakeRepeatMs = 20;
 
 private:
-    using Step = std::function<std::function<void()>()>;
+    // Hands work to the main thread from the worker, as a step's result is handed over.
+    using Post = std::function<void(std::function<void()>)>;
+    using Step = std::function<std::function<void()>(const Post&)>;
 
     struct Job {
         Step step;

@@ -32,7 +32,6 @@ bool clsTCPRd::OpenRdThread() {
         watchWanted_ = false;
         watching_ = false;
         receiveOnWatch_ = false;
-        bytesWaiting_ = false;
         worker_.start();
         return true;
     } catch (...) {
@@ -81,17 +80,11 @@ bool clsTCPRd::WatchIdleLink(platform::SocketHandle lSocket) {
     socket_ = lSocket;
     serverMode_ = false;
     watchWanted_ = true;
-    bytesWaiting_ = false;
-    watchWhileIdle();
+    watchLink();
     return watching_;
 }
 
-void clsTCPRd::watchWhileIdle() {
-    if (!runActive_)
-        watchLink(bytesWaiting_ ? Watched::CloseOnly : Watched::CloseOrBytes);
-}
-
-void clsTCPRd::watchLink(Watched what) {
+void clsTCPRd::watchLink() {
     if (!watchWanted_ || watching_ || serverMode_)
         return;
     try {
@@ -101,19 +94,25 @@ void clsTCPRd::watchLink(Watched what) {
         platform::PeerCloseWatch* const watch = &*watch_;
         const platform::SocketHandle socket = socket_;
         const uint64_t spell = ++watchSpell_;
-        worker_.runForAnswer(
-            [watch, socket, spell, what]() -> std::optional<Outcome> {
-                const Outcome outcome = watch->wait(socket, spell, what);
+        worker_.runReporting(
+            [watch, socket, spell](const auto& report) -> std::optional<Outcome> {
+                const Outcome outcome = watch->wait(socket, spell, [&] { report(spell); });
                 if (outcome == Outcome::Woken)
                     return std::nullopt; // a receive or a close took over: nothing to tell
                 return outcome;
             },
+            [this](uint64_t arrivalSpell) { bytesCame(arrivalSpell); },
             [this, spell](Outcome outcome) { takeWatchOutcome(spell, outcome); });
         watching_ = true;
-        watchingForBytes_ = what == Watched::CloseOrBytes;
     } catch (...) {
         errorText_ = platform::trappedErrorText("clsTCPRd, WatchIdleLink Error: ");
     }
+}
+
+void clsTCPRd::bytesCame(uint64_t spell) {
+    // Between runs they wait in the socket for the next one.
+    if (watching_ && spell == watchSpell_ && runActive_ && std::exchange(receiveOnWatch_, false))
+        ReadTCP();
 }
 
 void clsTCPRd::takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcome outcome) {
@@ -121,8 +120,8 @@ void clsTCPRd::takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcom
         return; // a receive took over from this watch: it finds what the watch saw
     watching_ = false;
     if (runActive_) {
-        // The run's receive finds what the watch saw (bytes, a close or a dead socket): now, when
-        // it waits on the watch, else when it begins.
+        // The run's receive finds what the watch saw (a close or a dead socket): now, when it
+        // waits on the watch, else when it begins.
         if (std::exchange(receiveOnWatch_, false))
             ReadTCP();
         return;
@@ -130,11 +129,6 @@ void clsTCPRd::takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcom
     switch (outcome) {
     case platform::PeerCloseWatch::Outcome::Woken:
         break; // not delivered
-    case platform::PeerCloseWatch::Outcome::BytesCame:
-        // They wait in the socket for the next run; until then only a close is watched for.
-        bytesWaiting_ = true;
-        watchWhileIdle();
-        break;
     case platform::PeerCloseWatch::Outcome::PeerClosed:
         watchWanted_ = false;
         if (oLinkClosed)
@@ -192,7 +186,6 @@ void clsTCPRd::ReadTCP() {
         std::string buffer(static_cast<size_t>(request), '\0'); // fresh for every receive
         // Bytes that have come already are taken here, on the main thread.
         if (const std::optional<int> waiting = platform::receiveWaiting(from, buffer.data(), buffer.size())) {
-            bytesWaiting_ = false;
             Received block;
             block.count = *waiting;
             block.error = block.count < 0 ? platform::lastError() : 0;
@@ -201,14 +194,10 @@ void clsTCPRd::ReadTCP() {
             takeBlock(std::move(block));
             return;
         }
-        bytesWaiting_ = false;
-        // A client's link is watched on the worker anyway: the watch tells when the bytes come,
-        // and they are taken here then.
-        if (!serverMode_ && watchWanted_) {
-            if (!watching_ || !watchingForBytes_) {
-                stopWatching();
-                watchLink(Watched::CloseOrBytes);
-            }
+        // A client's link is watched on the worker anyway: the watch tells when bytes come, and
+        // they are taken here then.
+        if (!serverMode_) {
+            watchLink();
             receiveOnWatch_ = watching_;
             if (receiveOnWatch_)
                 return;
@@ -256,7 +245,7 @@ void clsTCPRd::takeBlock(Received block) {
 void clsTCPRd::endRun() {
     runActive_ = false;
     owner_->ReadStopped(true);
-    watchWhileIdle();
+    watchLink();
 }
 
 void clsTCPRd::endRunWithError(const std::string& text) {

@@ -22,10 +22,10 @@
 //
 // A client's connection is watched on the worker from its opening on, so that a printer that
 // closes or resets it is known at once (oLinkClosed) instead of at the next write. The watch only
-// looks: bytes stay in the socket for a receive. Between runs it ends when bytes come, which then
-// wait for the next run while only a close is watched for. A receive takes the bytes that have
-// come at once; when none have, it waits for the watch to see them (a server's receive, which has
-// no watch, blocks on the worker instead). A run that ended with a failure ends the watch.
+// looks: bytes stay in the socket for a receive, and the watch tells of each arrival. A receive
+// takes the bytes that have come at once; when none have, it waits for the watch to tell of them
+// (a server's receive, which has no watch, blocks on the worker instead). Bytes that come between
+// runs wait in the socket for the next one. A run that ended with a failure ends the watch.
 class clsTCPRd {
 public:
     clsTCPRd();
@@ -77,11 +77,10 @@ private:
     void endRunWithError(const std::string& text);
     void closeAccepted();
     void wake();
-    using Watched = platform::PeerCloseWatch::Watched;
-    // Starts the watch of the idle connection unless a run goes on.
-    void watchWhileIdle();
-    // Starts a watch of the connection for `what` unless one runs already or none is wanted.
-    void watchLink(Watched what);
+    // Starts the watch of a client's connection unless it runs already or is not wanted.
+    void watchLink();
+    // The watch saw bytes arrive: a receive that waits for them takes them now.
+    void bytesCame(uint64_t spell);
     // Ends the watch that runs, if any: the worker is wanted for a receive, or the link is lost.
     void stopWatching();
     void takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcome outcome);
@@ -105,7 +104,5 @@ private:
     // That spell's watch is on the worker. A run wakes it and lets go of it: its end then needs
     // no delivery.
     bool watching_ = false;
-    bool watchingForBytes_ = false; // that watch ends when bytes come, too
-    bool receiveOnWatch_ = false;   // the run's next receive waits for that watch to end
-    bool bytesWaiting_ = false;     // an idle watch saw bytes that no run has taken yet
+    bool receiveOnWatch_ = false; // the run's next receive waits for the watch to tell of bytes
 };

@@ -3,12 +3,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "platform/peer_close_watch.h"
 #include "tests/support/loopback.h"
+#include "tests/support/within.h"
 
 namespace {
 
@@ -31,9 +35,9 @@ protected:
             ::close(watched);
     }
 
-    std::future<Outcome> watchInBackground(uint64_t spell,
-                                           platform::PeerCloseWatch::Watched what = platform::PeerCloseWatch::Watched::CloseOnly) {
-        return std::async(std::launch::async, [this, spell, what] { return watch.wait(watched, spell, what); });
+    std::future<Outcome> watchInBackground(uint64_t spell, std::function<void()> bytesCame = {}) {
+        return std::async(std::launch::async,
+                          [this, spell, bytesCame = std::move(bytesCame)] { return watch.wait(watched, spell, bytesCame); });
     }
 
     testsupport::LoopbackListener listener;
@@ -54,19 +58,22 @@ TEST_F(WatchedLink, BytesThatArriveLeaveTheWaitAloneAndStayForTheNextReceive) {
     EXPECT_EQ(testsupport::readFor(watched, 1000, 2), "xy");
 }
 
-TEST_F(WatchedLink, WatchedForBytesTheWaitEndsWhenTheyComeAndLeavesThemInTheSocket) {
-    auto outcome = watchInBackground(1, platform::PeerCloseWatch::Watched::CloseOrBytes);
-    EXPECT_EQ(outcome.wait_for(200ms), std::future_status::timeout);
+TEST_F(WatchedLink, EachArrivalIsToldOnceAndTheBytesStayInTheSocket) {
+    std::atomic<int> arrivals{0};
+    ASSERT_TRUE(testsupport::writeAll(peer, "w")); // there before the watch began
+    auto outcome = watchInBackground(1, [&] { ++arrivals; });
+    ASSERT_TRUE(testsupport::within(3000, [&] { return arrivals == 1; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(arrivals, 1) << "bytes left in the socket were told of again";
     ASSERT_TRUE(testsupport::writeAll(peer, "xy"));
-    ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
-    EXPECT_EQ(outcome.get(), Outcome::BytesCame);
-    EXPECT_EQ(testsupport::readFor(watched, 1000, 2), "xy");
+    ASSERT_TRUE(testsupport::within(3000, [&] { return arrivals == 2; }));
+    EXPECT_EQ(outcome.wait_for(100ms), std::future_status::timeout) << "an arrival ended the watch";
+    EXPECT_EQ(testsupport::readFor(watched, 1000, 3), "wxy");
 
-    // A close is told as a close, bytes before it or not.
-    ASSERT_TRUE(testsupport::writeAll(peer, "z"));
     ::close(peer);
     peer = -1;
-    EXPECT_EQ(watch.wait(watched, 2, platform::PeerCloseWatch::Watched::CloseOrBytes), Outcome::PeerClosed);
+    ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(outcome.get(), Outcome::PeerClosed);
 }
 
 TEST_F(WatchedLink, AResetEndsTheWait) {
