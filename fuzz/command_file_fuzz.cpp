@@ -25,7 +25,7 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CommandFileRun run("tarvik");
+    static CommandFileRun run("tarvik", true);
     // Position 1 of the port collection, where the download tool finds its printer.
     auto printer = std::make_shared<EchoingPrinter>();
     printer->OpenComm("USB, P");

@@ -38,21 +38,22 @@ private:
     int64_t now_ = 1'000'000;
 };
 
-// The main thread's queue with the main window's 100 ms timer, which runs the time-out test, and
-// an operator who presses Cancel once the run has yielded too often.
+// The main thread's queue, with the main window's 100 ms timer that runs the time-out test where
+// the program has one, and an operator who presses Cancel once the run has yielded too often.
 class TimedDispatcher : public platform::QueueDispatcher {
 public:
     explicit TimedDispatcher(JumpingClock& clock) : QueueDispatcher(clock), clock_(clock) {}
     void pump() override {
         if (++yields > kYieldBudget)
             Abort = true;
-        if (clock_.nowMs() >= nextTick_) {
+        if (mainTimer && clock_.nowMs() >= nextTick_) {
             nextTick_ = clock_.nowMs() + kTimerTickMs;
             RunTimeoutTest();
         }
         QueueDispatcher::pump();
     }
     int yields = 0;
+    bool mainTimer = true;
 
 private:
     JumpingClock& clock_;
@@ -81,7 +82,7 @@ bool closed(int16_t number) {
 
 } // namespace
 
-CommandFileRun::CommandFileRun(const std::string& programName) {
+CommandFileRun::CommandFileRun(const std::string& programName, bool mainTimer) {
     std::string name = (std::filesystem::temp_directory_path() / "command_file_fuzz_XXXXXX").string();
     check(mkdtemp(name.data()) != nullptr);
     home_ = name;
@@ -89,6 +90,7 @@ CommandFileRun::CommandFileRun(const std::string& programName) {
     platform::Paths::setProgramName(programName);
     check(setenv((platform::upperAscii(programName) + "_HOME").c_str(), home_.c_str(), 1) == 0);
     platform::setClock(&jumpingClock());
+    timedDispatcher().mainTimer = mainTimer;
     platform::setDispatcher(&timedDispatcher());
 }
 

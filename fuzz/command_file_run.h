@@ -6,14 +6,15 @@
 //
 // The run's files stay inside that folder, the program folder, which is emptied after each run:
 // a line that names a file elsewhere finds nothing there, as if the file did not exist.
-// A wait that gets no reply ends with the main window's time-out test, which a fake clock drives
-// without real waiting. Loops of one input are bounded by their jumps back, and the operator
+// A wait that gets no reply ends with its time-out test (in the download tool the main window's
+// timer runs it), on a fake clock that moves to each deadline without real waiting. Loops of one input are bounded by their jumps back, and the operator
 // presses Cancel once the run has yielded too often, so that every input ends. The properties
 // checked afterwards hold for every file: nothing it opened is left open or waiting.
 class CommandFileRun {
 public:
-    // Sets up the folder for the program `programName` ("tarvik", "kelvor").
-    explicit CommandFileRun(const std::string& programName);
+    // Sets up the folder for the program `programName` ("tarvik", "kelvor"); `mainTimer`: the
+    // program's main window runs the time-out test every 100 ms.
+    CommandFileRun(const std::string& programName, bool mainTimer);
     ~CommandFileRun();
     CommandFileRun(const CommandFileRun&) = delete;
     CommandFileRun& operator=(const CommandFileRun&) = delete;

@@ -16,7 +16,7 @@ constexpr const char* kPrinterPath = "\\\\?\\usb#vid_1f7e&pid_m420#5&1#{c12127c7
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CommandFileRun run("kelvor");
+    static CommandFileRun run("kelvor", false);
     InstallLeanProcedures();
     // A fresh printer for each input: it keeps every write it takes.
     testsupport::FakeUsb printer;
