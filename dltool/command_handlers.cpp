@@ -9,6 +9,7 @@
 #include "dltool/dl_globals.h"
 #include "dltool/dl_windows.h"
 #include "dltool/file_handler.h"
+#include "dltool/file_limit.h"
 #include "dltool/port_waits.h"
 #include "dltool/response_box.h"
 #include "dltool/timeout_test.h"
@@ -131,7 +132,8 @@ int16_t GetBaudCode(int16_t table, const std::string& baud) {
 void OpenSaveFile(const std::string& line) {
     try {
         const std::string name = GetScriptParameters(1, true, line);
-        std::remove(platform::Paths::toHost(name).c_str());
+        if (const std::string hostPath = platform::Paths::toHost(name); FileWithinLimit(hostPath))
+            std::remove(hostPath.c_str());
         SaveFileNum = OpenFile(name, kBinaryWrite);
         if (SaveFileNum == kFileNotOpened) {
             Display("Error Opening Special Binary File");

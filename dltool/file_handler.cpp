@@ -9,6 +9,7 @@
 #include "dltool/command_parameters.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
+#include "dltool/file_limit.h"
 #include "dltool/trapped_error.h"
 #include "platform/date_text.h"
 #include "platform/dispatcher.h"
@@ -74,6 +75,8 @@ FileTable& downloadFiles() {
 int16_t OpenFile(const std::string& fileName, int16_t mode) {
     try {
         const std::string hostPath = platform::Paths::toHost(fileName);
+        if (!FileWithinLimit(hostPath))
+            return kFileNotOpened;
         for (int tries = OpenRetries; tries > 0;) {
             if (mode < kBinaryRead || mode > kBinaryWrite) {
                 Display("Unknown File Open Command");

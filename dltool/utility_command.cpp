@@ -10,10 +10,12 @@
 #include "dltool/dl_globals.h"
 #include "dltool/dl_windows.h"
 #include "dltool/file_handler.h"
+#include "dltool/file_limit.h"
 #include "dltool/response_box.h"
 #include "dltool/trapped_error.h"
 #include "platform/paths.h"
 #include "platform/runtime_error.h"
+#include "script/script_rewind.h"
 
 namespace {
 
@@ -50,8 +52,8 @@ void setupCommand(const std::string& sub, const std::string& line) {
     } else if (sub == "FILK") {
         const std::string name = fileNameOf(line);
         std::error_code ignored;
-        if (!name.empty())
-            std::filesystem::remove(platform::Paths::toHost(name), ignored);
+        if (const std::string hostPath = platform::Paths::toHost(name); !name.empty() && FileWithinLimit(hostPath))
+            std::filesystem::remove(hostPath, ignored);
     }
 }
 
@@ -84,10 +86,7 @@ void loopNext(int16_t fileNumber) {
         return;
     }
     ScriptLine = LoopLine[level];
-    FileTable& files = downloadFiles();
-    files.rewind(fileNumber);
-    for (int64_t i = 0; i < ScriptLine; ++i)
-        files.readLine(fileNumber);
+    RewindLines(downloadFiles(), fileNumber, ScriptLine);
 }
 
 void statusCommand(const std::string& sub) {

@@ -13,6 +13,14 @@ inline void check(bool holds) {
         __builtin_trap();
 }
 
+// The file at `path` holds `bytes` and nothing else.
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    check(file != nullptr);
+    check(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    std::fclose(file);
+}
+
 // A file of our own in the temporary folder, named from `prefix`, that each input is written
 // to; removed when the run ends.
 class InputFile {
@@ -31,12 +39,7 @@ public:
     const std::string& path() const { return path_; }
 
     // The file holds `bytes` and nothing else.
-    void write(const std::string& bytes) const {
-        std::FILE* file = std::fopen(path_.c_str(), "wb");
-        check(file != nullptr);
-        check(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-        std::fclose(file);
-    }
+    void write(const std::string& bytes) const { writeFile(path_, bytes); }
 
 private:
     std::string path_;

@@ -188,8 +188,6 @@ protected:
 private:
     void buildControls();
     void LoadCommandList();
-    // Applies the command line: "FILE, name" names the command file, "MANUAL" forces manual mode.
-    void applyCommandLine();
     // Puts `fileName` into txtFrom and presses Send, with DeleteAfterRun forced to "False" for
     // this run unless `mayDelete`.
     void runFile(const std::string& fileName, bool mayDelete);

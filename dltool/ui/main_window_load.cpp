@@ -9,20 +9,19 @@
 
 #include "console_line/run_exit.h"
 #include "dltool/command_handlers.h"
-#include "dltool/command_parameters.h"
 #include "dltool/config_files.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
 #include "dltool/file_handler.h"
 #include "dltool/opos.h"
 #include "dltool/setup_defaults.h"
+#include "dltool/start_command_line.h"
 #include "dltool/trapped_error.h"
 #include "dltool/ui/file_pickers.h"
 #include "dltool/ui/main_window.h"
 #include "dltool/ui/setup_window.h"
 #include "platform/paths.h"
 #include "platform/qt/latin1_text.h"
-#include "platform/text_util.h"
 
 namespace {
 
@@ -112,17 +111,7 @@ void frmMain::readConfiguration() {
     }
     if (!ConfigFileName.empty())
         ProcessConfigFile(ConfigFileName);
-    applyCommandLine();
-}
-
-void frmMain::applyCommandLine() {
-    const std::string word = platform::upperAscii(GetConfigParameters(1, commandLine_));
-    if (word == "FILE") {
-        if (const std::string name = GetConfigParameters(2, commandLine_); !name.empty())
-            CommandFileName = name;
-    } else if (word == "MANUAL") {
-        ManualMode = true;
-    }
+    ApplyCommandLine(commandLine_);
 }
 
 void frmMain::loadCommandView() {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "script/script_rewind.h"
 #include "tests/dltool/usb_printer_fixture.h"
 
 namespace {
@@ -51,6 +52,24 @@ TEST_F(UtilityCommand, TheSeventeenthOpenLoopIsAnError) {
     EXPECT_EQ(statusLines()[1], "Utility LOOP Command Error.");
     EXPECT_EQ(statusLines()[2], "Command Line Number is: 17");
     EXPECT_TRUE(Abort);
+}
+
+TEST_F(UtilityCommand, BoundedJumpsBackEndALoopWithAnOverflow) {
+    // Lines ended by a lone CR count as lines for the jump back too.
+    home.write("main.txt", "[UTI] LOOP 5\r[HEX] 01\r[UTI] LOOP NEXT\r[HEX] 02\r");
+    LimitScriptRewinds(2);
+    InitEventFlags();
+    DownloadMode = 1;
+    ProcessCommandFile(home.file("main.txt"));
+    LimitScriptRewinds(std::nullopt);
+    EXPECT_EQ(sent(), "\x01\x01\x01");
+    EXPECT_EQ(statusLines().front(), "6  Overflow");
+    EXPECT_EQ(statusLines()[1], "Utility LOOP Command Error.");
+    EXPECT_TRUE(Abort);
+
+    runScript({"[UTI] LOOP 5", "[HEX] 01", "[UTI] LOOP NEXT"});
+    EXPECT_EQ(sent(), std::string(8, '\x01'));
+    EXPECT_FALSE(Abort);
 }
 
 TEST_F(UtilityCommand, DisplayModesAndTheResponseBox) {
