@@ -186,12 +186,7 @@ void clsTCPRd::ReadTCP() {
         std::string buffer(static_cast<size_t>(request), '\0'); // fresh for every receive
         // Bytes that have come already are taken here, on the main thread.
         if (const std::optional<int> waiting = platform::receiveWaiting(from, buffer.data(), buffer.size())) {
-            Received block;
-            block.count = *waiting;
-            block.error = block.count < 0 ? platform::lastError() : 0;
-            buffer.resize(block.count > 0 ? static_cast<size_t>(block.count) : 0);
-            block.bytes = std::move(buffer);
-            takeBlock(std::move(block));
+            takeBlock(Received::of(*waiting, std::move(buffer)));
             return;
         }
         // A client's link is watched on the worker anyway: the watch tells when bytes come, and
@@ -207,12 +202,8 @@ void clsTCPRd::ReadTCP() {
         stopWatching();
         worker_.run(
             [from, buffer = std::move(buffer)]() mutable {
-                Received block;
-                block.count = platform::receiveSome(from, buffer.data(), buffer.size());
-                block.error = block.count < 0 ? platform::lastError() : 0;
-                buffer.resize(block.count > 0 ? static_cast<size_t>(block.count) : 0);
-                block.bytes = std::move(buffer);
-                return block;
+                const int count = platform::receiveSome(from, buffer.data(), buffer.size());
+                return Received::of(count, std::move(buffer));
             },
             [this](Received block) { takeBlock(std::move(block)); });
     } catch (...) {

@@ -3,10 +3,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/peer_close_watch.h"
 #include "platform/reader_worker.h"
 #include "platform/tcp_socket.h"
+#include "platform/win_error.h"
 #include "ports/tcp_stop_rule.h"
 #include "ports/threaded_read_owner.h"
 
@@ -67,6 +69,13 @@ private:
         int count = 0; // bytes, 0 when the peer closed, -1 on error
         int error = 0;
         std::string bytes;
+
+        // What a receive of `count` into `buffer` gave, right after it (the error is the
+        // calling thread's last one).
+        static Received of(int count, std::string buffer) {
+            buffer.resize(count > 0 ? static_cast<size_t>(count) : 0);
+            return {count, count < 0 ? platform::lastError() : 0, std::move(buffer)};
+        }
     };
 
     void beginRun();
