@@ -1,0 +1,92 @@
+#pragma once
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "console_line/console_line_writer.h"
+#include "engine_state/port_state.h"
+#include "fuzz/dropped_lines.h"
+#include "fuzz/fuzz_support.h"
+#include "portmgr/main_window_services.h"
+#include "portmgr/port_collection.h"
+#include "portmgr/port_line.h"
+#include "portmgr/port_table.h"
+#include "portmgr/startup_ini.h"
+#include "script/engine_procedures.h"
+#include "script/response_box.h"
+#include "script/response_waits.h"
+#include "tests/support/fake_clock.h"
+
+// The engine for the fuzz targets of a printer's replies: fake time, windows that ask nothing,
+// a response box that keeps its text, a console that drops its lines, and a temporary folder
+// that is removed when the run ends. Port 1 is a serial line on a fake port object.
+class EngineWorkspace {
+public:
+    static constexpr int kPort = 1;
+
+    EngineWorkspace() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "replyfuzzXXXXXX").string();
+        check(mkdtemp(pattern.data()) != nullptr);
+        folder = pattern;
+        setMainWindowServices(&windows_);
+        setResponseBox(&box);
+        consoleOutputs().lstStatus = &console_;
+    }
+    ~EngineWorkspace() {
+        PortCollection.clear();
+        setMainWindowServices(nullptr);
+        setResponseBox(nullptr);
+        consoleOutputs().lstStatus = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    EngineWorkspace(const EngineWorkspace&) = delete;
+    EngineWorkspace& operator=(const EngineWorkspace&) = delete;
+
+    // The engine's state, the port table, the start-up settings and the procedures as at the
+    // start of the program, and a new `Port` as port 1.
+    template <class Port>
+    std::shared_ptr<Port> freshEngine() {
+        resetEngineState();
+        resetResponseWaits();
+        engineProcedures() = {};
+        PortCollection.clear();
+        resetPortTable();
+        resetStartupSettings();
+        box.text.clear();
+        PortCfg.assign({kPortLine});
+        NumPorts = 1;
+        auto port = std::make_shared<Port>();
+        PortCollection.add(deviceKey(kPortLine), port, kPort);
+        return port;
+    }
+
+    std::string file(const std::string& name) const { return folder + "/" + name; }
+
+    class KeptResponseBox : public ResponseBox {
+    public:
+        std::string Text() const override { return text; }
+        void SetText(const std::string& value) override { text = value; }
+        std::string text;
+    };
+
+    testsupport::FakeTime time;
+    KeptResponseBox box;
+    std::string folder;
+
+private:
+    static constexpr const char* kPortLine = "COM1, 115200, DTR, ON";
+
+    class QuietWindows : public MainWindowServices {
+    public:
+        void UpdatePortDisp() override {}
+        void GetSetIndex(bool, int16_t&) override {}
+        void InitializeTimeout(int16_t, int32_t) override {}
+    };
+
+    QuietWindows windows_;
+    DroppedLines console_;
+};
