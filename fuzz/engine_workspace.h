@@ -9,6 +9,7 @@
 #include "engine_state/port_state.h"
 #include "fuzz/dropped_lines.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/instant_time.h"
 #include "portmgr/main_window_services.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
@@ -17,9 +18,8 @@
 #include "script/engine_procedures.h"
 #include "script/response_box.h"
 #include "script/response_waits.h"
-#include "tests/support/fake_clock.h"
 
-// The engine for the fuzz targets of a printer's replies: fake time, windows that ask nothing,
+// The engine for the fuzz targets of a printer's replies: instant time, windows that ask nothing,
 // a response box that keeps its text, a console that drops its lines, and a temporary folder
 // that is removed when the run ends. Port 1 is a serial line on a fake port object.
 class EngineWorkspace {
@@ -73,7 +73,7 @@ public:
         std::string text;
     };
 
-    testsupport::FakeTime time;
+    InstantTime time;
     KeptResponseBox box;
     std::string folder;
 

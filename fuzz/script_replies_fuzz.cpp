@@ -1,7 +1,8 @@
-// Fuzz target for what a script's waits make of a printer's reply: each wait kind (counted,
-// one byte, preset count, image with its header, unasked) and the status line, in hex or text
-// form, shown or captured, with or without a sized block read, the reply cut into pieces that
-// arrive between the engine's passes while the clock moves on. The engine runs on a fake port.
+// Fuzz target for what a script's waits make of a printer's reply: each wait kind (counted, one
+// byte, preset count, image with its header, unasked, image from a client) and the status line,
+// in hex or text form, shown or captured, with or without a sized block read, the reply cut into
+// pieces that arrive between the engine's passes while the clock moves on. The engine runs on a
+// fake port.
 #include <filesystem>
 #include <string>
 
@@ -41,6 +42,9 @@ void queueWait(uint32_t kind, ReplyInput& input) {
     case 4:
         ProcessWaitCmd(kPort, "RCVX");
         return;
+    case 5:
+        ProcessWaitCmd(kPort, "SRVI");
+        break;
     default: {
         // The expectation in the form in which replies are shown, its bytes from the input.
         SetPortString(kPort, displayForm(input.piece(), portWork(kPort).RecvHexMode));
@@ -85,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The preset count and block of the RCVN, RCVI and RCVX waits, as a count line sets them.
     record.ExpectCount = static_cast<int32_t>(input.upTo(4096));
     record.WriteInCount = static_cast<int32_t>(input.upTo(4096));
-    queueWait(input.upTo(5), input);
+    queueWait(input.upTo(6), input);
 
     int64_t arrived = 0;
     while (!input.empty()) {

@@ -39,6 +39,12 @@ public:
     bool CloseComm() override { return ReadTH.CloseTCPRdThread(); }
     bool WriteComm(const std::string&) override { return true; }
     bool PollDev() override { return true; }
+    // As the TCP port: the run under way takes the stop code and counts afresh.
+    void CancelRead() override {
+        ThreadedPort::CancelRead();
+        if (!readStopped_)
+            startReader();
+    }
 
     // A fresh read cycle on a new link; the last run has ended.
     void useSocket(int socket) {
@@ -67,49 +73,47 @@ bool writeAll(int fd, const std::string& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static SocketPairPort port;
     int ends[2];
     check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0);
     const int printer = ends[1];
-    static SocketPairPort port;
     port.useSocket(ends[0]);
     ReplyInput input(data, size);
     std::string sent;
     std::string taken;
-    {
-        const auto collect = [&] {
-            if (port.BlockIsComplete())
-                taken += port.GetReadData();
-        };
-        while (!input.empty()) {
-            // A read cycle as the engine arms one, its counts as any caller could give them.
-            const int32_t code = 1 + static_cast<int32_t>(input.upTo(3));
-            port.ReadCount(input.whole());
-            port.BlockCount(input.whole());
-            check(port.ReadComm(code));
-            const uint32_t pieces = input.upTo(7);
-            for (uint32_t i = 0; i < pieces && !input.empty(); ++i) {
-                const std::string piece = input.piece();
-                check(writeAll(printer, piece));
-                sent += piece;
-                // The piece is taken in, or the run has stopped and it waits in the socket.
-                check(platform::dispatcher().waitFor(kStepLimitMs, [&] {
-                    collect();
-                    return taken.size() == sent.size() || port.ReadStopped();
-                }));
-                check(sent.compare(0, taken.size(), taken) == 0);
-            }
-            if (input.byte() % 4 == 0)
-                port.CancelRead();
+    const auto collect = [&] {
+        if (port.BlockIsComplete())
+            taken += port.GetReadData();
+    };
+    while (!input.empty()) {
+        // A read cycle as the engine arms one, its counts as any caller could give them.
+        const int32_t code = 1 + static_cast<int32_t>(input.upTo(3));
+        port.ReadCount(input.whole());
+        port.BlockCount(input.whole());
+        check(port.ReadComm(code));
+        const uint32_t pieces = input.upTo(7);
+        for (uint32_t i = 0; i < pieces && !input.empty(); ++i) {
+            const std::string piece = input.piece();
+            check(writeAll(printer, piece));
+            sent += piece;
+            // The piece is taken in, or the run has stopped and it waits in the socket.
+            check(platform::dispatcher().waitFor(kStepLimitMs, [&] {
+                collect();
+                return taken.size() == sent.size() || port.ReadStopped();
+            }));
+            check(sent.compare(0, taken.size(), taken) == 0);
         }
-        // The printer hangs up: a run still under way ends with the link's loss.
-        ::close(printer);
-        check(platform::dispatcher().waitFor(kStepLimitMs, [&] {
-            collect();
-            return port.ReadStopped();
-        }));
-        collect();
-        check(sent.compare(0, taken.size(), taken) == 0);
+        if (input.byte() % 4 == 0)
+            port.CancelRead();
     }
+    // The printer hangs up: a run still under way ends with the link's loss.
+    ::close(printer);
+    check(platform::dispatcher().waitFor(kStepLimitMs, [&] {
+        collect();
+        return port.ReadStopped();
+    }));
+    collect();
+    check(sent.compare(0, taken.size(), taken) == 0);
     ::close(ends[0]);
     return 0;
 }

@@ -18,9 +18,9 @@
 #include "dltool/response_box.h"
 #include "fuzz/dropped_lines.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/instant_time.h"
 #include "fuzz/reply_input.h"
 #include "fuzz/tool_port_slot.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/fake_port.h"
 
 namespace {
@@ -74,7 +74,7 @@ struct Workspace {
         placeToolPort(nullptr);
         std::remove(capture.c_str());
     }
-    testsupport::FakeTime time;
+    InstantTime time;
     QuietMainWindow window;
     std::string capture;
 };

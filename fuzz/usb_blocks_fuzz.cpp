@@ -1,7 +1,7 @@
 // Fuzz target for the USB port's block handling: read cycles of any stop code, count and block
 // size on a printer-class or native port, and what the device's read pipe brings in any pieces,
 // with failed reads and reads that come back empty after a long silence. The port hands out the
-// device's bytes in order, none lost or doubled, with only the acknowledge that stands in for a
+// device's bytes in order, none lost or doubled, with only the acknowledges that stand in for a
 // silent printer added. Both ports stay open from one input to the next; each input ends with
 // its device's reads used up and the reader stopped.
 #include <cstdint>
@@ -56,6 +56,27 @@ struct Devices {
     OpenDevice printerClass;
 };
 
+struct SentMatch {
+    bool fits = false;  // `taken` is a start of what was sent, acknowledges put in
+    bool whole = false; // all of it
+};
+
+// Whether the port handed out the device's bytes in order, none lost or doubled, with at most
+// `silences` acknowledges put in for a silent printer.
+SentMatch matchSent(const std::string& taken, const std::string& sent, size_t silences) {
+    size_t matched = 0;
+    size_t acknowledges = 0;
+    for (const char c : taken) {
+        if (matched < sent.size() && c == sent[matched])
+            ++matched;
+        else if (c == clsUSBRd::kAcknowledge && acknowledges < silences)
+            ++acknowledges;
+        else
+            return {};
+    }
+    return {true, matched == sent.size()};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,11 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clsUSB& port = device.port;
     testsupport::FakeUsb& usb = device.usb;
 
-    std::string expected; // what the device sent, with the acknowledges put in for it
+    std::string sent;     // what the device sent
+    size_t silences = 0;  // reads that brought nothing after a long silence
     std::string taken;
     const auto collect = [&] {
         if (port.BlockIsComplete())
             taken += port.GetReadData();
+    };
+    // Every read the device was given is used up and what it brought collected, or the run
+    // has stopped and the rest waits in the pipe.
+    const auto settled = [&] {
+        return waitUntil([&] {
+            collect();
+            const SentMatch match = matchSent(taken, sent, silences);
+            return (match.whole && usb.readsQueued() == 0) || port.ReadStopped();
+        });
     };
     while (!input.empty()) {
         const int32_t code = 1 + static_cast<int32_t>(input.upTo(3));
@@ -79,33 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t reads = input.upTo(7);
         for (uint32_t i = 0; i < reads && !input.empty(); ++i) {
             const uint8_t kind = input.byte();
-            collect();
             if (kind == 0) {
                 usb.queueRead({std::string(), platform::kErrorGenFailure, 0});
-                check(waitUntil([&] { return port.ReadStopped(); }));
-                collect();
-            } else if (kind == 1 && port.StopRead() == STOP_R_CONTINUE && !port.ReadStopped() &&
-                       taken.size() == expected.size()) {
-                // The reader waits on the pipe, which brings nothing for longer than the printer
-                // is allowed to stay silent.
+            } else if (kind == 1) {
                 usb.queueRead({std::string(), 0, clsUSBRd::kAcknowledgeSilenceMs + 1});
-                check(waitUntil([&] {
-                    collect();
-                    return taken.size() > expected.size() || port.ReadStopped();
-                }));
-                if (taken.size() > expected.size())
-                    expected += clsUSBRd::kAcknowledge;
+                ++silences;
             } else {
                 const std::string piece = input.piece();
                 usb.queueRead({piece, 0, 0});
-                expected += piece;
-                // The piece is taken in, or the run has stopped and it waits in the pipe.
-                check(waitUntil([&] {
-                    collect();
-                    return taken.size() == expected.size() || port.ReadStopped();
-                }));
+                sent += piece;
             }
-            check(expected.compare(0, taken.size(), taken) == 0);
+            check(settled());
+            check(matchSent(taken, sent, silences).fits);
         }
     }
     // A failed read ends the run; cycles that take everything use up what still waits.
@@ -121,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return port.ReadStopped();
         }));
     }
-    check(waitUntil([&] { return port.ReadStopped(); }));
     collect();
-    check(taken == expected);
+    const SentMatch match = matchSent(taken, sent, silences);
+    check(match.fits && match.whole);
     return 0;
 }
