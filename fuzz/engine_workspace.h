@@ -14,14 +14,12 @@
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_table.h"
-#include "portmgr/startup_ini.h"
-#include "script/engine_procedures.h"
 #include "script/response_box.h"
-#include "script/response_waits.h"
+#include "tests/script/engine_fixture.h"
 
-// The engine for the fuzz targets of a printer's replies: instant time, windows that ask nothing,
-// a response box that keeps its text, a console that drops its lines, and a temporary folder
-// that is removed when the run ends. Port 1 is a serial line on a fake port object.
+// The engine for the fuzz targets of a printer's replies: instant time, the tests' recording
+// windows and response box, a console that drops its lines, and a temporary folder that is
+// removed when the run ends. Port 1 is a serial line on a fake port object.
 class EngineWorkspace {
 public:
     static constexpr int kPort = 1;
@@ -50,13 +48,9 @@ public:
     // start of the program, and a new `Port` as port 1.
     template <class Port>
     std::shared_ptr<Port> freshEngine() {
-        resetEngineState();
-        resetResponseWaits();
-        engineProcedures() = {};
-        PortCollection.clear();
-        resetPortTable();
-        resetStartupSettings();
-        box.text.clear();
+        resetEngineAndPorts();
+        windows_.watchdogs.clear();
+        box = RecordingResponseBox();
         PortCfg.assign({kPortLine});
         NumPorts = 1;
         auto port = std::make_shared<Port>();
@@ -66,27 +60,13 @@ public:
 
     std::string file(const std::string& name) const { return folder + "/" + name; }
 
-    class KeptResponseBox : public ResponseBox {
-    public:
-        std::string Text() const override { return text; }
-        void SetText(const std::string& value) override { text = value; }
-        std::string text;
-    };
-
     InstantTime time;
-    KeptResponseBox box;
+    RecordingResponseBox box;
     std::string folder;
 
 private:
     static constexpr const char* kPortLine = "COM1, 115200, DTR, ON";
 
-    class QuietWindows : public MainWindowServices {
-    public:
-        void UpdatePortDisp() override {}
-        void GetSetIndex(bool, int16_t&) override {}
-        void InitializeTimeout(int16_t, int32_t) override {}
-    };
-
-    QuietWindows windows_;
+    RecordingWindows windows_;
     DroppedLines console_;
 };
