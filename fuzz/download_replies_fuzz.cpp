@@ -11,7 +11,6 @@
 #include "fuzz/engine_workspace.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reply_input.h"
-#include "portmgr/startup_ini.h"
 #include "script/boot_download.h"
 #include "script/download_record.h"
 #include "script/downloads.h"

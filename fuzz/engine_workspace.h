@@ -6,7 +6,6 @@
 #include <string>
 
 #include "console_line/console_line_writer.h"
-#include "engine_state/port_state.h"
 #include "fuzz/dropped_lines.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/instant_time.h"
