@@ -189,6 +189,11 @@ std::vector<int> FakeUsb::readSizes() const {
     return state_->readSizes;
 }
 
+size_t FakeUsb::readsQueued() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->reads.size();
+}
+
 int FakeUsb::cancels() const {
     std::lock_guard lock(state_->mutex);
     return state_->cancels;

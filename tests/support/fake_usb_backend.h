@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ public:
     int pipesAlive() const;
     std::vector<std::string> writes() const;
     std::vector<int> readSizes() const; // request size of every read that began
+    size_t readsQueued() const;         // scripted reads that no read has used up yet
     int cancels() const;
 
     struct State;
