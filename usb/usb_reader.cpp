@@ -77,7 +77,7 @@ void clsUSBRd::readNext() {
         }
         int32_t request = blockSize_;
         if (wanted_ - received_ < blockSize_)
-            request = wanted_ - received_;
+            request = static_cast<int32_t>(wanted_ - received_);
         if (request == 0)
             request = 1;
         if (owner_->DriverType() == largeReadType_)

@@ -50,6 +50,6 @@ private:
     platform::UsbPipe* readHandle_ = nullptr;
     int32_t wanted_ = 0;
     int32_t blockSize_ = 0;
-    int32_t received_ = 0;
+    int64_t received_ = 0; // wide: a run that keeps reading may pass what 32 bits hold
     std::string USBData;
 };
