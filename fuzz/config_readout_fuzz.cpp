@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "console/readout/config_readout.h"
 #include "console/readout/fetch_script.h"
 #include "console/readout/image_layout.h"
 #include "console/readout/printer_replies.h"
 #include "console/readout/readout_state.h"
+#include "fuzz/checking_readout_window.h"
 #include "fuzz/fuzz_support.h"
 #include "script/received_data.h"
 
@@ -23,28 +23,6 @@ namespace {
 constexpr size_t kIdentityLength = 17;
 constexpr size_t kVersionLength = 6;
 const char* const kModels[] = {"", "M410", "M420", "M430", "P440", "M450", "M460", "m410"};
-
-class CheckingWindow : public ConfigReadOutWindow {
-public:
-    void AddStatusItem(const std::string& item) override {
-        check(item.size() <= 54);
-        items_.push_back(item);
-    }
-    int StatusItemCount() const override { return static_cast<int>(items_.size()); }
-    void RemoveStatusItem(int index) override {
-        check(index >= 0 && index < StatusItemCount());
-        items_.erase(items_.begin() + index);
-    }
-    void SelectStatusItem(int index) override { check(index >= -1 && index < StatusItemCount()); }
-    void ClearStatus() override { items_.clear(); }
-    bool SaveTicked() const override { return false; }
-    bool PrintTicked() const override { return false; }
-    void ShowSaveFileDialog() override { check(false); }
-    void ShowMessageBox(const std::string&) override { check(false); }
-
-private:
-    std::vector<std::string> items_;
-};
 
 const InputFolder& folder() {
     static const InputFolder files("config_readout_fuzz");

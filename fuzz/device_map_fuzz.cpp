@@ -4,7 +4,6 @@
 // whatever ".." it holds.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,7 @@ using platform::DeviceMap;
 using platform::Paths;
 
 const InputFolder& programFolder() {
-    static const InputFolder folder = [] {
-        Paths::setProgramName("pelcor");
-        return InputFolder("device_map_fuzz");
-    }();
-    static const bool named = setenv("PELCOR_HOME", folder.path().c_str(), 1) == 0;
-    check(named);
+    static const InputFolder folder("device_map_fuzz", "PELCOR_HOME");
     return folder;
 }
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,14 +56,17 @@ private:
 };
 
 // A folder of our own in the temporary folder, named from `prefix`, for readers that take files
-// of fixed names from a fixed place (the program folder, the settings folder); removed with all
-// it holds when the run ends.
+// of fixed names from a fixed place; removed with all it holds when the run ends. With
+// `variable`, that environment variable names the folder for the whole run (PELCOR_HOME for the
+// program folder of the printer utility, XDG_CONFIG_HOME for the settings store).
 class InputFolder {
 public:
-    explicit InputFolder(const std::string& prefix) {
+    explicit InputFolder(const std::string& prefix, const char* variable = nullptr) {
         std::string name = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
         check(mkdtemp(name.data()) != nullptr);
         path_ = name;
+        if (variable)
+            check(setenv(variable, path_.c_str(), 1) == 0);
     }
     ~InputFolder() {
         std::error_code ignored;

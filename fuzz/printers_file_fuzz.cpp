@@ -4,7 +4,6 @@
 // file names, each entry's picture loaded once and in order.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,17 +13,11 @@
 #include "console_line/console_line_writer.h"
 #include "fuzz/dropped_lines.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/paths.h"
 
 namespace {
 
 const InputFolder& programFolder() {
-    static const InputFolder folder = [] {
-        platform::Paths::setProgramName("pelcor");
-        return InputFolder("printers_file_fuzz");
-    }();
-    static const bool named = setenv("PELCOR_HOME", folder.path().c_str(), 1) == 0;
-    check(named);
+    static const InputFolder folder("printers_file_fuzz", "PELCOR_HOME");
     return folder;
 }
 

@@ -3,12 +3,10 @@
 // key must read as the ini reader lists them; and no read may create anything.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/paths.h"
 #include "platform/profile_ini.h"
 #include "platform/registry.h"
 #include "platform/text_util.h"
@@ -22,12 +20,7 @@ using platform::RegistryHive;
 constexpr size_t kLookedAt = 32;
 
 const InputFolder& configFolder() {
-    static const InputFolder folder = [] {
-        platform::Paths::setProgramName("pelcor");
-        return InputFolder("registry_fuzz");
-    }();
-    static const bool named = setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1) == 0;
-    check(named);
+    static const InputFolder folder("registry_fuzz", "XDG_CONFIG_HOME");
     return folder;
 }
 

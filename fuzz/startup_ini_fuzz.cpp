@@ -3,12 +3,10 @@
 // knows, in its fixed order, with settings the ports can take; saved and read again, it must
 // come back as it was, or the save must be refused with the file left alone.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/paths.h"
 #include "portmgr/port_line.h"
 #include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
@@ -20,12 +18,7 @@ namespace {
 constexpr int kMostLines = 15;
 
 const InputFolder& programFolder() {
-    static const InputFolder folder = [] {
-        platform::Paths::setProgramName("pelcor");
-        return InputFolder("startup_ini_fuzz");
-    }();
-    static const bool named = setenv("PELCOR_HOME", folder.path().c_str(), 1) == 0;
-    check(named);
+    static const InputFolder folder("startup_ini_fuzz", "PELCOR_HOME");
     return folder;
 }
 
