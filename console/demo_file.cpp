@@ -19,6 +19,10 @@ DemoFileReader::DemoFileReader(const std::string& file) : ini_(platform::Paths::
 
 std::optional<std::string> DemoFileReader::read(const std::string& section,
                                                 const std::string& key) const {
+    // A name missing from a list reads as empty: it names no key, so a count larger than its
+    // list cannot take one empty-named key over and over.
+    if (key.empty())
+        return std::nullopt;
     std::string value = ini_.getString(section, key, "NONE");
     if (value == "NONE")
         return std::nullopt;

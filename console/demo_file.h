@@ -13,7 +13,8 @@
 //                    <button key> = Caption,Left,Top,Script
 // Left and Top are twips inside the frame (the number the field starts with). The keys of all
 // headings share one numbering, in file order. A value counts as missing when it reads as the
-// default "NONE".
+// default "NONE"; a name missing from a list (a count larger than the list) names no key, never
+// the key with the empty name.
 
 // A heading label or a key button. A field that could not be taken is left unset, so the control
 // keeps what it had.

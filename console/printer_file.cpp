@@ -17,11 +17,17 @@ const char* const kInvalidLine = "Invalid line in printer configuration file";
 // that default.
 bool present(const std::string& value) { return value.size() >= 4 && value != "NONE"; }
 
+// The value of a printer or entry name. A name missing from a list reads as empty: it names no
+// key, so a count larger than its list cannot take one empty-named key over and over.
+std::string readNamed(const platform::ProfileIni& ini, const std::string& name) {
+    return name.empty() ? std::string() : ini.getString(kSection, name, "NONE");
+}
+
 // One sub-function; false (with its line shown) when it cannot be read.
 bool readEntry(const platform::ProfileIni& ini, const std::string& key,
                const std::string& printersFile, int index, const PictureLoader& loadPicture,
                PrinterEntry& entry) {
-    const std::string value = ini.getString(kSection, key, "NONE");
+    const std::string value = readNamed(ini, key);
     std::string picture;
     if (!present(value) || !takeCommaField(1, value, entry.Label) ||
         !takeCommaField(2, value, entry.FrameCaption) || !takeCommaField(3, value, entry.Path) ||
@@ -47,7 +53,7 @@ void ProcessPrinter(PrinterPanelFile& panel, const std::string& name,
     try {
         if (panel.Printers.size() >= kMaxPrinterButtons)
             throw platform::RuntimeError(platform::kSubscriptOutOfRange);
-        const std::string line = ini.getString(kSection, name, "NONE");
+        const std::string line = readNamed(ini, name);
         if (!present(line)) {
             DisplayLine(kInvalidLine);
             return;

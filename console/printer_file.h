@@ -11,7 +11,8 @@
 // Label is the caption under the sub-function's button, Caption the caption of the frame it
 // opens, Path a folder or a typed ini file, FileType the files a folder offers, Picture the image
 // on the button (the rest of the value, commas included). Path and Picture are completed against
-// the printers file's folder. Fields follow GetParameter's comma rules.
+// the printers file's folder. Fields follow GetParameter's comma rules; a name missing from a
+// list (a count larger than the list) names no key, never the key with the empty name.
 
 // One sub-function.
 struct PrinterEntry {

@@ -3,37 +3,10 @@
 // read-out. The list must only ever hold pieces of at most 54 characters, and at most 999 of them.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "console/readout/definition_language.h"
-#include "console/readout/readout_window.h"
+#include "fuzz/checking_readout_window.h"
 #include "fuzz/fuzz_support.h"
-
-namespace {
-
-class CheckingWindow : public ConfigReadOutWindow {
-public:
-    void AddStatusItem(const std::string& item) override {
-        check(item.size() <= 54);
-        items_.push_back(item);
-    }
-    int StatusItemCount() const override { return static_cast<int>(items_.size()); }
-    void RemoveStatusItem(int index) override {
-        check(index >= 0 && index < StatusItemCount());
-        items_.erase(items_.begin() + index);
-    }
-    void SelectStatusItem(int index) override { check(index >= -1 && index < StatusItemCount()); }
-    void ClearStatus() override { items_.clear(); }
-    bool SaveTicked() const override { return false; }
-    bool PrintTicked() const override { return false; }
-    void ShowSaveFileDialog() override {}
-    void ShowMessageBox(const std::string&) override { check(false); }
-
-private:
-    std::vector<std::string> items_;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

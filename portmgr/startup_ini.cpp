@@ -114,7 +114,9 @@ bool StartupCom() {
         const std::string server = ini.getString(kCommunication, "SECONDARY", "NONE");
         if (server.size() != 0 && server.size() != 4) {
             const std::string port = iniField(server, 3);
-            if (tcpPortNumber(port))
+            if (portKind(server) != PortKind::Server)
+                refusals.push_back("Startup.ini SECONDARY line left out. Not a server line");
+            else if (tcpPortNumber(port))
                 lines.push_back(server);
             else
                 refusals.push_back("Startup.ini SECONDARY line left out. " + tcpPortRefusal(port));
@@ -187,6 +189,12 @@ void SaveCommConfiguration() {
             const std::string key = iniField(line, 1);
             std::string value = line.substr(comma + 1);
             value.erase(0, value.find_first_not_of(' '));
+            // A value the reader would cut or unquote would come back as another port line.
+            if (platform::ProfileIni::readBack(value) != value) {
+                SaveErrText = "Error saving comm configuration: the " + key +
+                              " line would not read back as saved";
+                return;
+            }
             const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
                 return platform::equalsIgnoringCase(e.first, key);
             });

@@ -40,8 +40,8 @@ bool Startup();
 
 // Builds PortCfg, NumPorts, ComSettings, TcpAddr and TcpPort from [Communication], in the fixed
 // order COM1..COM9, LPT1..LPT3, USB, TCP, SECONDARY whatever the order in the file. Bad fields
-// take their defaults; a TCP or server line with a bad port is left out (StartupRefusals says
-// why). True when every key was read.
+// take their defaults; a TCP or server line with a bad port, and a SECONDARY value that is no
+// server line, are left out (StartupRefusals says why). True when every key was read.
 bool StartupCom();
 
 // Sets FormType, MaxPorts (at most 6), UsbAdaptor1, UsbAdaptor2, FlashSectors, AutoMode,
@@ -49,8 +49,10 @@ bool StartupCom();
 bool StartupOther();
 
 // Rewrites [Communication] from PortCfg(1..NumPorts): key = first field of the line (SECONDARY
-// for a server line), value = the rest. Every line is checked before anything is written, and the
-// section is replaced whole, so a failure leaves the file as it was. The outcome is SaveErrText.
+// for a server line), value = the rest. Every line is checked before anything is written (a value
+// that the reader would not give back as it is, longer than 149 characters or enclosed in quotes,
+// is refused), and the section is replaced whole, so a failure leaves the file as it was. The
+// outcome is SaveErrText.
 void SaveCommConfiguration();
 
 // The path of Startup.ini.

@@ -6,8 +6,10 @@
 
 #include "console/readout/config_list_writer.h"
 #include "console/readout/definition_language.h"
+#include "console/readout/fetch_script.h"
 #include "console/readout/image_layout.h"
 #include "console/readout/printer_models.h"
+#include "console/readout/printer_replies.h"
 #include "console/readout/readout_state.h"
 #include "engine_state/port_state.h"
 #include "platform/paths.h"
@@ -30,10 +32,6 @@ const char* const kIdentityQuery = "1D 49 40 27";
 const char* const kVersionQuery = "1D 49 40 A3";
 constexpr int32_t kIdentityReplyLength = 17;
 constexpr int32_t kVersionReplyLength = 6;
-// The version in the received text: four characters after the reply's leading control byte,
-// which the text shows as " (xx) ".
-constexpr size_t kVersionStart = 6;
-constexpr size_t kVersionLength = 4;
 
 const char* const kReceivedImage = "nvTemp.dat";
 const char* const kNormalisedImage = "tmpNVRAM.dat";
@@ -142,8 +140,7 @@ bool ConfigReadOut::checkPrinter() {
         show("Error. Abort printing configuration");
         return false;
     }
-    const std::string identity = platform::upperAscii(portRecord(ConfigPort).RecvText);
-    if (!contains(identity, platform::upperAscii(ConfigPrinterName))) {
+    if (!IdentityNamesModel(portRecord(ConfigPort).RecvText, ConfigPrinterName)) {
         show("Printer selection / connection mismatch.");
         show("Selected printer type must match attached printer");
         return false;
@@ -161,10 +158,7 @@ bool ConfigReadOut::checkPrinter() {
         show("Unknown Printer Model");
         return false;
     }
-    const std::string& reply = portRecord(ConfigPort).RecvText;
-    const std::string version =
-        reply.size() > kVersionStart ? reply.substr(kVersionStart, kVersionLength) : "";
-    if (version < model->minimumVersion) {
+    if (FirmwareVersion(portRecord(ConfigPort).RecvText) < model->minimumVersion) {
         show("Function not supported on this version of the firmware.");
         show(std::string("Requires version") + model->minimumVersion + " or greater");
         return false;
@@ -204,26 +198,24 @@ void ConfigReadOut::startFetch() {
 }
 
 void ConfigReadOut::startFetchScript(const Job& job) {
-    const std::string named =
-        platform::ProfileIni(platform::Paths::toHost(job.defFile)).getString("QZTYPE", "QZFILE", "NONE");
-    if (named == "NONE") {
+    const FetchScript script = ReadFetchScript(job.defFile);
+    if (!script.named) {
         show("Error in NVR configuration file");
         return;
     }
     show("Delay of 5-10 seconds to input printer configuration");
-    std::string script = named;
-    if (!GetCompletePath(script, job.defFile)) {
+    if (!script.path) {
         show("Invalid File Name");
         return;
     }
-    if (!isRegularFile(script)) {
+    if (!isRegularFile(*script.path)) {
         show("Invalid file specification in the ini file");
         return;
     }
     ScriptRecord& record = portRecord(job.port);
     record.CancelMark = false;
     record.TimedOutMark = false;
-    if (!ProcessTextFile(job.port, script))
+    if (!ProcessTextFile(job.port, *script.path))
         show("Error getting printer configuration");
 }
 

@@ -92,4 +92,15 @@ TEST_F(DemoFileTest, FaultsAreShownAndWhatWasBuiltBeforeThemStays) {
     }
 }
 
+// A count larger than its list names no more keys: the missing names are not the key with the
+// empty name, which would otherwise stand for every key the count asks for.
+TEST_F(DemoFileTest, ACountLargerThanItsListNamesNoEmptyKey) {
+    const DemoPanel demo = read("[Section]\r\nSName=D\r\n[D]\r\nNumHeadings=3,H\r\nH=First,0,0,K\r\n"
+                                "K=32767,A\r\nA=One,0,0,a.txt\r\n=Empty,0,0,e.txt\r\n");
+    EXPECT_EQ(captions(demo.Headings), std::vector<std::string>{"First"});
+    EXPECT_EQ(captions(demo.Keys), std::vector<std::string>{"One"});
+    EXPECT_EQ(console.list.items,
+              std::vector<std::string>{"Invalid button definition in Demo configuration file"});
+}
+
 } // namespace

@@ -108,6 +108,10 @@ TEST_F(PrinterFileTest, FaultsAreShownAndAPrinterWithAFaultIsLeftOutWhole) {
          {"Alpha"}, {"Invalid line in printer configuration file"}},
         {"a count that does not fit", "[Printers]\r\nNumButtons=40000,A\r\nA=1,Cmd\r\n" + entries,
          {}, {"frmMain, LoadPrinters Error: 6 Overflow"}},
+        // A name missing from a list is no key, even when the file has a key of empty name.
+        {"fewer entry names than the count",
+         "[Printers]\r\nNumButtons=3,A,B\r\nA=1,Cmd\r\nB=32767,Cmd\r\n=1,Cmd\r\n" + entries, {"A"},
+         {"Invalid line in printer configuration file", "Invalid line in printer configuration file"}},
         {"eleven printers",
          "[Printers]\r\nNumButtons=11,P,P,P,P,P,P,P,P,P,P,Q\r\nP=1,Cmd\r\nQ=1,Cmd\r\n" + entries,
          {"P", "P", "P", "P", "P", "P", "P", "P", "P", "P"},

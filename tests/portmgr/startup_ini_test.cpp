@@ -98,7 +98,7 @@ TEST_F(StartupIniTest, PortLinesFallBackToTheirDefaults) {
     }
 }
 
-TEST_F(StartupIniTest, ATcpOrServerLineWhosePortIsNoPortNumberIsLeftOutAndSaysWhy) {
+TEST_F(StartupIniTest, ATcpOrServerLineThatCannotBeAPortIsLeftOutAndSaysWhy) {
     const std::string tcpRefused = "Startup.ini TCP line left out. Invalid TCP port ";
     const std::string serverRefused = "Startup.ini SECONDARY line left out. Invalid TCP port ";
     const std::string range = ": use a number from 1 to 65535";
@@ -115,6 +115,9 @@ TEST_F(StartupIniTest, ATcpOrServerLineWhosePortIsNoPortNumberIsLeftOutAndSaysWh
         {"TCP=127.0.0.1, 70000, ON", {}, {tcpRefused + "\"70000\"" + range}},
         {"TCP=127.0.0.1, 91x, ON", {}, {tcpRefused + "\"91x\"" + range}},
         {"SECONDARY=SERVER, 127.0.0.5, 70000, ON", {}, {serverRefused + "\"70000\"" + range}},
+        // A SECONDARY value that is no server line would be saved under a key of its own.
+        {"SECONDARY=COM1, 127.0.0.5, 9000, ON", {}, {"Startup.ini SECONDARY line left out. Not a server line"}},
+        {"SECONDARY=\"SERVER, 127.0.0.5, 9000, ON\"", {"SERVER, 127.0.0.5, 9000, ON"}, {}},
         // Every refused line is named, in table order.
         {"SECONDARY=SERVER, 127.0.0.5, 0, ON\nTCP=127.0.0.1, 99999, ON\nCOM1=9600, DTR, ON",
          {"COM1, 9600, DTR, ON"},
@@ -268,6 +271,11 @@ TEST_F(SaveCommTest, AFailedSaveLeavesTheFileAsItWas) {
     const Case cases[] = {
         {{"COM2, 9600, XON, ON", "LPT1"}, 2, "Internal Err.  Missing parameter"},
         {{"COM2, 9600, XON, ON"}, 2, "modConfig, SaveCommConfiguration Error 9 Subscript out of range"},
+        // Values the reader would give back cut at 149 characters or unquoted.
+        {{"COM2, 9600, XON, ON", "TCP, " + std::string(140, 'a') + ", 9001, ON"}, 2,
+         "Error saving comm configuration: the TCP line would not read back as saved"},
+        {{"COM1, '9600, DTR, ON'"}, 1,
+         "Error saving comm configuration: the COM1 line would not read back as saved"},
     };
     for (const auto& c : cases) {
         PortCfg.assign(c.lines);
