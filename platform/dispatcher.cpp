@@ -1,8 +1,19 @@
 #include "platform/dispatcher.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 namespace platform {
+
+bool descriptorReady(int fd, short events) {
+    pollfd look{fd, events, 0};
+    return ::poll(&look, 1, 0) > 0;
+}
+
+bool Dispatcher::waitForDescriptor(int fd, short events, int64_t ms) {
+    return waitFor(ms, [fd, events] { return descriptorReady(fd, events); });
+}
 
 QueueDispatcher::QueueDispatcher(Clock& clock) : clock_(clock) {}
 

@@ -28,7 +28,14 @@ public:
 
     // Wakes a waiting main thread so that it checks its condition again. Safe from any thread.
     void wake() { post([] {}); }
+
+    // As waitFor(), until the descriptor `fd` is ready for `events` (POLLIN, POLLOUT) or `ms`
+    // milliseconds have passed; true when it is ready. A hang-up or an error counts as ready.
+    virtual bool waitForDescriptor(int fd, short events, int64_t ms);
 };
+
+// Whether `fd` is ready for `events` now (a hang-up or an error counts as ready).
+bool descriptorReady(int fd, short events);
 
 // A plain queue on a Clock: used by the programs without windows and by the tests.
 class QueueDispatcher : public Dispatcher {

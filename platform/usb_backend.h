@@ -57,7 +57,8 @@ public:
     virtual int read(char* buffer, int size) = 0;
 
     // Sends all of `bytes`. False with lastError() when they could not all be sent (121 when the
-    // write time ran out first).
+    // write time ran out first). A printer-class node that has no room yet is waited for with
+    // the dispatcher, which serves the event loop meanwhile.
     virtual bool write(const std::string& bytes) = 0;
 
     // Ends the read under way, and every later one, with 995. Safe from any thread.

@@ -19,6 +19,7 @@
 
 #include "platform/device_node.h"
 #include "platform/dispatcher.h"
+#include "platform/dispatcher.h"
 #include "platform/win_error.h"
 
 namespace platform {
@@ -145,8 +146,8 @@ public:
                 setLastError(kErrorSemTimeout);
                 return false;
             }
-            pollfd writable{node_->fd, POLLOUT, 0};
-            ::poll(&writable, 1, pollTimeout(left));
+            // The other ports go on while this one waits for room.
+            dispatcher().waitForDescriptor(node_->fd, POLLOUT, left);
         }
         return true;
     }

@@ -195,11 +195,12 @@ bool clsUSB::WriteComm(const std::string& sLine) {
         writeComplete_ = true;
         if (sLine.empty())
             throw platform::RuntimeError(platform::kSubscriptOutOfRange);
-        if (!writePipe_) {
+        const std::shared_ptr<platform::UsbPipe> pipe = writePipe_;
+        if (!pipe) {
             mstrUSBError = "Invalid Write " + std::to_string(platform::kErrorInvalidHandle);
             return false;
         }
-        if (!writePipe_->write(sLine)) {
+        if (!pipe->write(sLine)) {
             mstrUSBError = codeText("Invalid Write ");
             failureReported();
             return false;

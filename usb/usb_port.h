@@ -58,7 +58,9 @@ private:
     bool dropReported_ = false; // the device's loss was handed to a caller
     platform::UsbInterfaceClass interfaceClass_ = platform::UsbInterfaceClass::Native;
     std::unique_ptr<platform::UsbBackend> backend_;
-    std::unique_ptr<platform::UsbPipe> writePipe_;
+    // Shared with a write that is under way: a write that waits for room serves the event loop,
+    // where the port may be closed.
+    std::shared_ptr<platform::UsbPipe> writePipe_;
     std::unique_ptr<platform::UsbPipe> readPipe_;
     std::string devicePath_; // of the open device
     uint64_t openings_ = 0;  // moves on whenever the pipes are let go of

@@ -4,7 +4,10 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +110,18 @@ bool QtDispatcher::waitFor(int64_t ms, const std::function<bool()>& done) {
         sleeper.exec();
         sleepers_.erase(std::find(sleepers_.begin(), sleepers_.end(), &sleeper));
     }
+}
+
+bool QtDispatcher::waitForDescriptor(int fd, short events, int64_t ms) {
+    QSocketNotifier notifier(fd, (events & POLLOUT) != 0 ? QSocketNotifier::Write : QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [this, &notifier] {
+        // Once is enough: the wait looks at the descriptor itself, and a descriptor that stays
+        // ready would otherwise keep every nested wait awake.
+        notifier.setEnabled(false);
+        for (QEventLoop* sleeper : sleepers_)
+            sleeper->quit();
+    });
+    return waitFor(ms, [fd, events] { return descriptorReady(fd, events); });
 }
 
 void QtDispatcher::setWorkListener(std::function<void()> listener) { listener_ = std::move(listener); }

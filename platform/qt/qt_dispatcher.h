@@ -33,6 +33,8 @@ public:
     void post(std::function<void()> work) override;
     void pump() override;
     bool waitFor(int64_t ms, const std::function<bool()>& done) override;
+    // The descriptor's readiness ends the wait's sleep at once.
+    bool waitForDescriptor(int fd, short events, int64_t ms) override;
 
     // Called on the main thread each time posted work has run (a reader's result, a device
     // thread's wake-up, a wake()): lets the engine driver know that something may have moved.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -97,6 +100,26 @@ TEST_F(QtDispatcherTest, APostFromAnotherThreadEndsTheWaitAtOnce) {
     EXPECT_TRUE(dispatcher.waitFor(20000, [&] { return flag.load(); }));
     EXPECT_LT(wallMs() - start, 10000);
     poster.join();
+}
+
+TEST_F(QtDispatcherTest, ADescriptorWaitEndsWhenItIsReadyAndStaysQuietWhileItIsNot) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    const int64_t cpuStart = threadCpuMs();
+    EXPECT_FALSE(dispatcher.waitForDescriptor(ends[0], POLLIN, 300));
+    EXPECT_LT(threadCpuMs() - cpuStart, 150) << "the wait spun";
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        (void)!::write(ends[1], "x", 1);
+    });
+    // Still ready while nested waits run inside it: a ready descriptor keeps none of them awake.
+    bool nestedEnded = false;
+    dispatcher.post([&] { nestedEnded = !dispatcher.waitFor(100, [] { return false; }); });
+    EXPECT_TRUE(dispatcher.waitForDescriptor(ends[0], POLLIN, 20000));
+    writer.join();
+    EXPECT_TRUE(nestedEnded);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST_F(QtDispatcherTest, WaitsNestInsidePostedWork) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <future>
 
+#include "platform/dispatcher.h"
 #include "platform/usb_printer_class_backend.h"
 #include "platform/win_error.h"
 #include "tests/support/pty_pair.h"
@@ -108,11 +109,14 @@ TEST_F(UsbPrinterClassPipes, CancelEndsABlockedReadWith995) {
     EXPECT_EQ(code, platform::kErrorOperationAborted);
 }
 
-TEST_F(UsbPrinterClassPipes, WriteThatCannotFinishInTimeFailsWith121) {
+TEST_F(UsbPrinterClassPipes, AWriteWaitsForRoomServingOtherWorkAndFailsWith121WhenTimeRunsOut) {
     auto writePipe = backend.openPipe(devicePath + "\\PIPE01");
     ASSERT_TRUE(writePipe);
+    bool served = false; // other ports' work goes on while the write waits
+    platform::dispatcher().post([&] { served = true; });
     EXPECT_FALSE(writePipe->write(std::string(4 << 20, 'x'))); // nobody drains the master
     EXPECT_EQ(platform::lastError(), platform::kErrorSemTimeout);
+    EXPECT_TRUE(served);
 }
 
 TEST_F(UsbPrinterClassPipes, NamesThatNameNoPipeAreNotFound) {
