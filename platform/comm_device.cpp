@@ -295,6 +295,15 @@ bool CommDevice::startWrite(const std::string& bytes) {
             write_.count = 0;
             return fail(write_.error);
         }
+        // All of it went and nothing waits in the output queue (a pseudo-terminal hands its bytes
+        // over at once): only the transmitter's last character is left, so the write ends here
+        // instead of on the I/O thread.
+        int queued = 0;
+        if (write_.draining && serial_line::outputQueued(fd_, queued) == 0 && queued == 0) {
+            serial_line::drain(fd_);
+            finish(write_);
+            return done();
+        }
     }
     wakeThread();
     return fail(kErrorIoPending);

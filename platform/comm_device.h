@@ -86,8 +86,9 @@ public:
     // operation that is still running cannot be started again (87).
     //
     // A write hands the device what it takes at once; a device that refuses the first bytes
-    // fails the start with its code. The rest goes on in the background: the write finishes
-    // once its bytes have been sent, when the write time-out passes, or when the device fails.
+    // fails the start with its code. One that took every byte and holds none queued finishes at
+    // once. The rest goes on in the background: the write finishes once its bytes have been
+    // sent, when the write time-out passes, or when the device fails.
     bool startWrite(const std::string& bytes);
     // Reads up to buffer.size() bytes into `buffer`, which must stay valid until the read has
     // finished or the device is closed. `bytesRead` is the count when it finished at once.

@@ -174,10 +174,11 @@ TEST_F(CommDeviceTest, CloseCancelsWhatIsOutstanding) {
 }
 
 TEST_F(CommDeviceTest, WritesFinishOnceTheirBytesHaveLeft) {
+    // A pseudo-terminal hands what it takes to the other side at once: a write it takes whole
+    // has left when it starts.
     const std::string bytes = std::string("hello\0world", 11);
-    ASSERT_FALSE(device.startWrite(bytes));
-    EXPECT_EQ(platform::lastError(), platform::kErrorIoPending);
-    ASSERT_TRUE(eventually([&] { return device.isDone(CommDevice::Operation::Write); }));
+    ASSERT_TRUE(device.startWrite(bytes));
+    EXPECT_TRUE(device.isDone(CommDevice::Operation::Write));
     uint32_t written = 0;
     EXPECT_TRUE(device.writeResult(written));
     EXPECT_EQ(written, bytes.size());
@@ -221,7 +222,7 @@ TEST_F(CommDeviceTest, PurgeDropsUnreadInputAndKeepsWhatThePeerHasNotRead) {
     ASSERT_EQ(::ioctl(slaveView(), FIONREAD, &queued), 0);
     EXPECT_EQ(queued, 0);
 
-    ASSERT_FALSE(device.startWrite("0123456789"));
+    device.startWrite("0123456789");
     ASSERT_TRUE(eventually([&] { return device.isDone(CommDevice::Operation::Write); }));
     EXPECT_TRUE(device.purge(CommDevice::kPurgeTxClear | CommDevice::kPurgeRxClear));
     EXPECT_EQ(pty.readMaster(kWaitMs, 10), "0123456789");
@@ -304,8 +305,11 @@ TEST_F(CommDeviceTest, AFinishedOperationWakesTheMainThread) {
     CountingDispatcher counting;
     platform::setDispatcher(&counting);
     ASSERT_TRUE(device.open("COM3"));
-    ASSERT_FALSE(device.startWrite("x"));
+    const std::string lots(1 << 20, 'x'); // more than a pty holds: the I/O thread finishes it
+    ASSERT_FALSE(device.startWrite(lots));
+    std::thread printer([&] { pty.readMaster(kWaitMs, lots.size()); });
     const bool woken = counting.waitFor(kWaitMs, [&] { return counting.posts > 0; });
+    printer.join();
     device.close();
     platform::setDispatcher(nullptr);
     EXPECT_TRUE(woken);
