@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include "platform/readiness_thread.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -16,6 +18,14 @@ bool Dispatcher::waitForDescriptor(int fd, short events, int64_t ms) {
 }
 
 QueueDispatcher::QueueDispatcher(Clock& clock) : clock_(clock) {}
+
+QueueDispatcher::~QueueDispatcher() = default;
+
+std::unique_ptr<ReadinessWatch> QueueDispatcher::whenReady(int fd, short events, std::function<void()> work) {
+    if (!readiness_)
+        readiness_ = std::make_unique<ReadinessThread>(*this);
+    return readiness_->watch(fd, events, std::move(work));
+}
 
 void QueueDispatcher::post(std::function<void()> work) {
     {

@@ -2,12 +2,22 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <condition_variable>
 
 #include "platform/clock.h"
 
 namespace platform {
+
+class ReadinessThread;
+
+// A wait for a descriptor to become ready, kept by the one who asked for it: dropping it ends
+// the wait, and its work does not run afterwards.
+class ReadinessWatch {
+public:
+    virtual ~ReadinessWatch() = default;
+};
 
 // The main thread's work queue. Other threads hand results to the main thread with post(); the main
 // thread runs them inside pump() or while it waits in waitFor().
@@ -32,6 +42,12 @@ public:
     // As waitFor(), until the descriptor `fd` is ready for `events` (POLLIN, POLLOUT) or `ms`
     // milliseconds have passed; true when it is ready. A hang-up or an error counts as ready.
     virtual bool waitForDescriptor(int fd, short events, int64_t ms);
+
+    // Runs `work` once on the main thread, as posted work, when the descriptor `fd` is ready for
+    // `events` (POLLIN, POLLOUT; a hang-up or an error counts as ready), unless the watch it
+    // returns has been dropped first. Call on the main thread, and keep the descriptor open while
+    // the watch is kept.
+    virtual std::unique_ptr<ReadinessWatch> whenReady(int fd, short events, std::function<void()> work) = 0;
 };
 
 // Whether `fd` is ready for `events` now (a hang-up or an error counts as ready).
@@ -41,10 +57,13 @@ bool descriptorReady(int fd, short events);
 class QueueDispatcher : public Dispatcher {
 public:
     explicit QueueDispatcher(Clock& clock);
+    ~QueueDispatcher() override;
 
     void post(std::function<void()> work) override;
     void pump() override;
     bool waitFor(int64_t ms, const std::function<bool()>& done) override;
+    // A thread of the queue's own waits for the descriptors.
+    std::unique_ptr<ReadinessWatch> whenReady(int fd, short events, std::function<void()> work) override;
 
     // Longest sleep between two checks of a wait's condition, for conditions that change without
     // a post (a device thread finishing an operation).
@@ -57,6 +76,7 @@ private:
     std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<std::function<void()>> queue_;
+    std::unique_ptr<ReadinessThread> readiness_; // made for the first watch; joined before the queue goes
 };
 
 // The dispatcher of the running program. Tests install their own with setDispatcher().

@@ -16,8 +16,7 @@ PeerCloseWatch::PeerCloseWatch() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLO
 
 PeerCloseWatch::~PeerCloseWatch() { ::close(wakeFd_); }
 
-PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell,
-                                              const std::function<void()>& bytesCame) {
+PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell) {
     if (socket == kInvalidSocket)
         return Outcome::Failed;
     const int looks = ::epoll_create1(EPOLL_CLOEXEC);
@@ -27,10 +26,10 @@ PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell
         ::close(looks);
         return outcome;
     };
-    // Arrivals are edges: bytes that stay in the socket are told of once, not again and again.
-    // A hang-up and an error (a reset) are reported whether asked for or not.
+    // Arrivals are not asked for. A hang-up and an error (a reset) are reported whether asked for
+    // or not.
     epoll_event onSocket{};
-    onSocket.events = EPOLLRDHUP | (bytesCame ? EPOLLIN | EPOLLET : 0);
+    onSocket.events = EPOLLRDHUP;
     onSocket.data.fd = socket;
     epoll_event onWake{};
     onWake.events = EPOLLIN;
@@ -46,7 +45,6 @@ PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell
                 continue;
             return closeLooks(Outcome::Failed);
         }
-        bool arrived = false;
         for (int i = 0; i < count; ++i) {
             if (ready[i].data.fd == wakeFd_) {
                 // Reading resets the descriptor. The spell is looked at only after that, so a
@@ -61,12 +59,8 @@ PeerCloseWatch::Outcome PeerCloseWatch::wait(SocketHandle socket, uint64_t spell
                 // A wake for an earlier spell, which came after that spell's wait had ended.
             } else if ((ready[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
                 return closeLooks(Outcome::PeerClosed);
-            } else if ((ready[i].events & EPOLLIN) != 0) {
-                arrived = true;
             }
         }
-        if (arrived)
-            bytesCame();
     }
 }
 

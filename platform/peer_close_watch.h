@@ -1,15 +1,13 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "platform/tcp_socket.h"
 
 namespace platform {
 
 // A blocking wait for the peer of a connected stream socket to close or reset it, for a reader's
-// worker thread. It only looks: bytes that arrive stay in the socket for the next receive; when
-// asked, it tells of each arrival on its way.
+// worker thread. It only looks: bytes that arrive stay in the socket for the next receive.
 //
 // One watch serves every idle spell of a reader, one wait at a time. The caller numbers the
 // spells in increasing order and hands the number to wait() and wake(): wake(spell) ends the
@@ -31,9 +29,8 @@ public:
         Failed,     // the socket cannot be watched (not open)
     };
 
-    // Blocks until one of the outcomes. `bytesCame`, when given, is called on this thread each time
-    // bytes arrive meanwhile (once for those that wait already), whether or not they are taken.
-    Outcome wait(SocketHandle socket, uint64_t spell, const std::function<void()>& bytesCame = {});
+    // Blocks until one of the outcomes.
+    Outcome wait(SocketHandle socket, uint64_t spell);
     void wake(uint64_t spell);
 
 private:

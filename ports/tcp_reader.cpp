@@ -1,14 +1,18 @@
 #include "ports/tcp_reader.h"
 
+#include <poll.h>
+
 #include <optional>
 #include <utility>
 
+#include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
 #include "platform/win_error.h"
 
 clsTCPRd::clsTCPRd() : worker_([this] { wake(); }) {}
 
 clsTCPRd::~clsTCPRd() {
+    arrival_.reset();
     worker_.stop();
     closeAccepted();
 }
@@ -31,7 +35,6 @@ bool clsTCPRd::OpenRdThread() {
         TCPData.clear();
         watchWanted_ = false;
         watching_ = false;
-        receiveOnWatch_ = false;
         worker_.start();
         return true;
     } catch (...) {
@@ -42,11 +45,11 @@ bool clsTCPRd::OpenRdThread() {
 
 bool clsTCPRd::CloseTCPRdThread() {
     try {
+        arrival_.reset();
         worker_.stop();
         runActive_ = false;
         watchWanted_ = false;
         watching_ = false;
-        receiveOnWatch_ = false;
         closeAccepted();
         return true;
     } catch (...) {
@@ -94,14 +97,13 @@ void clsTCPRd::watchLink() {
         platform::PeerCloseWatch* const watch = &*watch_;
         const platform::SocketHandle socket = socket_;
         const uint64_t spell = ++watchSpell_;
-        worker_.runReporting(
-            [watch, socket, spell](const auto& report) -> std::optional<Outcome> {
-                const Outcome outcome = watch->wait(socket, spell, [&] { report(spell); });
+        worker_.runForAnswer(
+            [watch, socket, spell]() -> std::optional<Outcome> {
+                const Outcome outcome = watch->wait(socket, spell);
                 if (outcome == Outcome::Woken)
-                    return std::nullopt; // a receive or a close took over: nothing to tell
+                    return std::nullopt; // a close took over: nothing to tell
                 return outcome;
             },
-            [this](uint64_t arrivalSpell) { bytesCame(arrivalSpell); },
             [this, spell](Outcome outcome) { takeWatchOutcome(spell, outcome); });
         watching_ = true;
     } catch (...) {
@@ -109,23 +111,12 @@ void clsTCPRd::watchLink() {
     }
 }
 
-void clsTCPRd::bytesCame(uint64_t spell) {
-    // Between runs they wait in the socket for the next one.
-    if (watching_ && spell == watchSpell_ && runActive_ && std::exchange(receiveOnWatch_, false))
-        ReadTCP();
-}
-
 void clsTCPRd::takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcome outcome) {
     if (!watching_ || spell != watchSpell_)
-        return; // a receive took over from this watch: it finds what the watch saw
+        return; // the watch was ended
     watching_ = false;
-    if (runActive_) {
-        // The run's receive finds what the watch saw (a close or a dead socket): now, when it
-        // waits on the watch, else when it begins.
-        if (std::exchange(receiveOnWatch_, false))
-            ReadTCP();
-        return;
-    }
+    if (runActive_)
+        return; // the run's receive finds what the watch saw (a close or a dead socket)
     switch (outcome) {
     case platform::PeerCloseWatch::Outcome::Woken:
         break; // not delivered
@@ -148,7 +139,6 @@ void clsTCPRd::beginRun() {
 }
 
 void clsTCPRd::stopWatching() {
-    receiveOnWatch_ = false;
     if (!watching_)
         return;
     watch_->wake(watchSpell_);
@@ -184,28 +174,16 @@ void clsTCPRd::ReadTCP() {
         }
         const platform::SocketHandle from = serverMode_ ? accepted_ : socket_;
         std::string buffer(static_cast<size_t>(request), '\0'); // fresh for every receive
-        // Bytes that have come already are taken here, on the main thread.
         if (const std::optional<int> waiting = platform::receiveWaiting(from, buffer.data(), buffer.size())) {
             takeBlock(Received::of(*waiting, std::move(buffer)));
             return;
         }
-        // A client's link is watched on the worker anyway: the watch tells when bytes come, and
-        // they are taken here then.
-        if (!serverMode_) {
-            watchLink();
-            receiveOnWatch_ = watching_;
-            if (receiveOnWatch_)
-                return;
-        }
-        // Otherwise the worker receives them. A watch that runs ends just before the receive is
-        // queued behind it, so the worker wakes once for both.
-        stopWatching();
-        worker_.run(
-            [from, buffer = std::move(buffer)]() mutable {
-                const int count = platform::receiveSome(from, buffer.data(), buffer.size());
-                return Received::of(count, std::move(buffer));
-            },
-            [this](Received block) { takeBlock(std::move(block)); });
+        // None have come yet: the main thread's own wait tells when they do, or when the link
+        // closes or fails.
+        arrival_ = platform::dispatcher().whenReady(from, POLLIN, [this] {
+            arrival_.reset();
+            ReadTCP();
+        });
     } catch (...) {
         errorText_ = platform::trappedErrorText("clsTCPRd, ReadTCP Error: ");
         endRun();
@@ -249,6 +227,7 @@ void clsTCPRd::endRunWithError(const std::string& text) {
 void clsTCPRd::closeAccepted() {
     if (accepted_ == platform::kInvalidSocket)
         return;
+    arrival_.reset();
     platform::closeSocket(accepted_);
     accepted_ = platform::kInvalidSocket;
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/dispatcher.h"
 #include "platform/peer_close_watch.h"
 #include "platform/reader_worker.h"
 #include "platform/tcp_socket.h"
@@ -12,22 +14,22 @@
 #include "ports/tcp_stop_rule.h"
 #include "ports/threaded_read_owner.h"
 
-// The reader of a TCP port. The accept of a server and every wait for the printer's bytes block
-// on a worker thread; everything else (the receives, the stop rule, the counters, the calls into
-// the port and the block event) runs on the main thread when the worker's result comes back, so
-// no state is shared.
+// The reader of a TCP port. The accept of a server and the watch of a client's idle link block on
+// a worker thread; everything else (the receives, the stop rule, the counters, the calls into the
+// port and the block event) runs on the main thread, so no state is shared.
 //
 // A run: StartRead stores the run's values and returns; at the next pump a server first accepts
 // a connection (closing the one it accepted before), then the reader receives block after block,
 // applying the stop rule to each. The port's ReadStopped is set before the last block's event.
 // A peer that closes or a failed receive ends the run with a text for the port.
 //
+// A receive takes the bytes that have come at once; when none have, the main thread's dispatcher
+// waits for the socket and the receive takes them when they come, with no thread between.
+//
 // A client's connection is watched on the worker from its opening on, so that a printer that
-// closes or resets it is known at once (oLinkClosed) instead of at the next write. The watch only
-// looks: bytes stay in the socket for a receive, and the watch tells of each arrival. A receive
-// takes the bytes that have come at once; when none have, it waits for the watch to tell of them
-// (a server's receive, which has no watch, blocks on the worker instead). Bytes that come between
-// runs wait in the socket for the next one. A run that ended with a failure ends the watch.
+// closes or resets it while no run goes on is known at once (oLinkClosed) instead of at the next
+// write. The watch only looks: bytes that come between runs wait in the socket for the next one.
+// A run that ended with a failure ends the watch.
 class clsTCPRd {
 public:
     clsTCPRd();
@@ -88,9 +90,7 @@ private:
     void wake();
     // Starts the watch of a client's connection unless it runs already or is not wanted.
     void watchLink();
-    // The watch saw bytes arrive: a receive that waits for them takes them now.
-    void bytesCame(uint64_t spell);
-    // Ends the watch that runs, if any: the worker is wanted for a receive, or the link is lost.
+    // Ends the watch that runs, if any: the link is lost.
     void stopWatching();
     void takeWatchOutcome(uint64_t spell, platform::PeerCloseWatch::Outcome outcome);
 
@@ -113,5 +113,6 @@ private:
     // That spell's watch is on the worker. A run wakes it and lets go of it: its end then needs
     // no delivery.
     bool watching_ = false;
-    bool receiveOnWatch_ = false; // the run's next receive waits for the watch to tell of bytes
+    // The main thread's wait for the bytes of a receive that found none.
+    std::unique_ptr<platform::ReadinessWatch> arrival_;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace platform {
 
@@ -72,14 +73,17 @@ bool QtDispatcher::drain() {
         work();
         ran = true;
     }
-    if (ran) {
-        // Every sleeping wait looks at its condition again.
-        for (QEventLoop* sleeper : sleepers_)
-            sleeper->quit();
-        if (listener_)
-            listener_();
-    }
+    if (ran)
+        workRan();
     return ran;
+}
+
+void QtDispatcher::workRan() {
+    // Every sleeping wait looks at its condition again.
+    for (QEventLoop* sleeper : sleepers_)
+        sleeper->quit();
+    if (listener_)
+        listener_();
 }
 
 void QtDispatcher::pump() {
@@ -122,6 +126,70 @@ bool QtDispatcher::waitForDescriptor(int fd, short events, int64_t ms) {
             sleeper->quit();
     });
     return waitFor(ms, [fd, events] { return descriptorReady(fd, events); });
+}
+
+// The socket notifier of one descriptor, lent to one readiness watch at a time and kept for the
+// next: a reader that waits for every reply does not make and unmake a notifier each time.
+struct QtDispatcher::ReadinessSlot {
+    ReadinessSlot(int fd, QSocketNotifier::Type type) : notifier(fd, type) { notifier.setEnabled(false); }
+
+    QSocketNotifier notifier;
+    std::function<void()> work; // the current watch's; empty once it ran or the watch was dropped
+    bool lent = false;
+    bool taking = false; // its work runs: the notifier is left as it is until the work is over
+};
+
+namespace {
+
+class SlotWatch : public ReadinessWatch {
+public:
+    explicit SlotWatch(QtDispatcher::ReadinessSlot& slot) : slot_(slot) {}
+    ~SlotWatch() override {
+        slot_.work = nullptr;
+        slot_.lent = false;
+        if (!slot_.taking)
+            slot_.notifier.setEnabled(false);
+    }
+
+private:
+    QtDispatcher::ReadinessSlot& slot_;
+};
+
+} // namespace
+
+std::unique_ptr<ReadinessWatch> QtDispatcher::whenReady(int fd, short events, std::function<void()> work) {
+    const QSocketNotifier::Type type = (events & POLLOUT) != 0 ? QSocketNotifier::Write : QSocketNotifier::Read;
+    const auto free = std::find_if(slots_.begin(), slots_.end(), [fd, type](const auto& slot) {
+        return !slot->lent && slot->notifier.socket() == fd && slot->notifier.type() == type;
+    });
+    ReadinessSlot* slot = free != slots_.end() ? free->get() : nullptr;
+    if (!slot) {
+        slot = slots_.emplace_back(std::make_unique<ReadinessSlot>(fd, type)).get();
+        QObject::connect(&slot->notifier, &QSocketNotifier::activated, [this, slot] { takeReadiness(*slot); });
+    }
+    slot->lent = true;
+    slot->work = std::move(work);
+    slot->notifier.setEnabled(true);
+    return std::make_unique<SlotWatch>(*slot);
+}
+
+void QtDispatcher::takeReadiness(ReadinessSlot& slot) {
+    // Taken out first: the work may drop its watch, or lend the slot to a watch of its own.
+    const std::function<void()> work = std::exchange(slot.work, nullptr);
+    if (!work) {
+        // Nothing waits for the descriptor (it stays ready until some work takes its bytes).
+        slot.notifier.setEnabled(false);
+        return;
+    }
+    // The notifier stays on while the work runs, so that a work that waits for the descriptor
+    // again (the next reply) costs the event loop no change; the outermost work sets it after.
+    const bool outermost = !slot.taking;
+    slot.taking = true;
+    work();
+    slot.taking = !outermost;
+    if (outermost)
+        slot.notifier.setEnabled(static_cast<bool>(slot.work));
+    workRan();
 }
 
 void QtDispatcher::setWorkListener(std::function<void()> listener) { listener_ = std::move(listener); }

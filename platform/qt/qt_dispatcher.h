@@ -35,16 +35,24 @@ public:
     bool waitFor(int64_t ms, const std::function<bool()>& done) override;
     // The descriptor's readiness ends the wait's sleep at once.
     bool waitForDescriptor(int fd, short events, int64_t ms) override;
+    // Qt's event loop waits for the descriptor with the window events: no thread is woken.
+    std::unique_ptr<ReadinessWatch> whenReady(int fd, short events, std::function<void()> work) override;
 
     // Called on the main thread each time posted work has run (a reader's result, a device
     // thread's wake-up, a wake()): lets the engine driver know that something may have moved.
     void setWorkListener(std::function<void()> listener);
+
+    struct ReadinessSlot;
 
 private:
     class Receiver;
 
     // Runs the work that was queued when it began; true when there was any.
     bool drain();
+    // A readiness watch's descriptor is ready: its work runs now, as posted work would.
+    void takeReadiness(ReadinessSlot& slot);
+    // Lets the waits and the listener know that work has run.
+    void workRan();
 
     Clock& clock_;
     std::unique_ptr<QObject> receiver_;
@@ -53,6 +61,7 @@ private:
     bool drainPosted_ = false; // an event that will drain the queue is on its way
     std::function<void()> listener_;
     std::vector<QEventLoop*> sleepers_; // the waits sleeping now, innermost last
+    std::vector<std::unique_ptr<ReadinessSlot>> slots_;
 };
 
 } // namespace platform

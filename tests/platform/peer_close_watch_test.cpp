@@ -35,9 +35,8 @@ protected:
             ::close(watched);
     }
 
-    std::future<Outcome> watchInBackground(uint64_t spell, std::function<void()> bytesCame = {}) {
-        return std::async(std::launch::async,
-                          [this, spell, bytesCame = std::move(bytesCame)] { return watch.wait(watched, spell, bytesCame); });
+    std::future<Outcome> watchInBackground(uint64_t spell) {
+        return std::async(std::launch::async, [this, spell] { return watch.wait(watched, spell); });
     }
 
     testsupport::LoopbackListener listener;
@@ -56,24 +55,6 @@ TEST_F(WatchedLink, BytesThatArriveLeaveTheWaitAloneAndStayForTheNextReceive) {
     ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
     EXPECT_EQ(outcome.get(), Outcome::PeerClosed);
     EXPECT_EQ(testsupport::readFor(watched, 1000, 2), "xy");
-}
-
-TEST_F(WatchedLink, EachArrivalIsToldOnceAndTheBytesStayInTheSocket) {
-    std::atomic<int> arrivals{0};
-    ASSERT_TRUE(testsupport::writeAll(peer, "w")); // there before the watch began
-    auto outcome = watchInBackground(1, [&] { ++arrivals; });
-    ASSERT_TRUE(testsupport::within(3000, [&] { return arrivals == 1; }));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(arrivals, 1) << "bytes left in the socket were told of again";
-    ASSERT_TRUE(testsupport::writeAll(peer, "xy"));
-    ASSERT_TRUE(testsupport::within(3000, [&] { return arrivals == 2; }));
-    EXPECT_EQ(outcome.wait_for(100ms), std::future_status::timeout) << "an arrival ended the watch";
-    EXPECT_EQ(testsupport::readFor(watched, 1000, 3), "wxy");
-
-    ::close(peer);
-    peer = -1;
-    ASSERT_EQ(outcome.wait_for(3s), std::future_status::ready);
-    EXPECT_EQ(outcome.get(), Outcome::PeerClosed);
 }
 
 TEST_F(WatchedLink, AResetEndsTheWait) {

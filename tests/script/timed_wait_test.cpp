@@ -51,6 +51,9 @@ public:
         clock_.advance(700);
         return false;
     }
+    std::unique_ptr<platform::ReadinessWatch> whenReady(int, short, std::function<void()>) override {
+        return std::make_unique<platform::ReadinessWatch>();
+    }
     int waits = 0;
 
 private:

@@ -1,0 +1,111 @@
+#include "platform/readiness_thread.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// Dropped on the main thread, where the work also runs: `live` needs no lock.
+class ReadinessThread::Watch : public ReadinessWatch {
+public:
+    Watch(ReadinessThread& owner, uint64_t id, std::shared_ptr<bool> live)
+        : owner_(owner), id_(id), live_(std::move(live)) {}
+    ~Watch() override {
+        *live_ = false;
+        owner_.forget(id_);
+    }
+
+private:
+    ReadinessThread& owner_;
+    uint64_t id_;
+    std::shared_ptr<bool> live_;
+};
+
+ReadinessThread::ReadinessThread(Dispatcher& to)
+    : to_(to), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (wakeFd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "readiness thread");
+}
+
+ReadinessThread::~ReadinessThread() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    signal();
+    if (thread_.joinable())
+        thread_.join();
+    ::close(wakeFd_);
+}
+
+std::unique_ptr<ReadinessWatch> ReadinessThread::watch(int fd, short events, std::function<void()> work) {
+    auto live = std::make_shared<bool>(true);
+    uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = ++lastId_;
+        entries_[id] = Entry{fd, events, [live, work = std::move(work)] {
+                                 if (*live)
+                                     work();
+                             }};
+    }
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { loop(); });
+    signal();
+    return std::make_unique<Watch>(*this, id, std::move(live));
+}
+
+void ReadinessThread::forget(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    entries_.erase(id);
+}
+
+void ReadinessThread::signal() {
+    const uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+void ReadinessThread::loop() {
+    std::vector<pollfd> looks;
+    std::vector<uint64_t> ids;
+    for (;;) {
+        looks.assign(1, pollfd{wakeFd_, POLLIN, 0});
+        ids.clear();
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
+            for (const auto& [id, entry] : entries_) {
+                looks.push_back(pollfd{entry.fd, entry.events, 0});
+                ids.push_back(id);
+            }
+        }
+        if (::poll(looks.data(), looks.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // only a lack of memory or a bad list gets here; watches then wait unanswered
+        }
+        if (looks[0].revents != 0) {
+            uint64_t wakes = 0;
+            (void)!::read(wakeFd_, &wakes, sizeof wakes);
+        }
+        std::lock_guard lock(mutex_);
+        for (size_t i = 1; i < looks.size(); ++i) {
+            // A watch dropped during the poll is gone from the list, and its descriptor may be
+            // closed or even reused: what the poll said of it is not looked at.
+            const auto entry = entries_.find(ids[i - 1]);
+            if (looks[i].revents == 0 || entry == entries_.end())
+                continue;
+            to_.post(std::move(entry->second.work));
+            entries_.erase(entry);
+        }
+    }
+}
+
+} // namespace platform
