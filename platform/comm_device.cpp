@@ -205,9 +205,13 @@ bool CommDevice::setState(const DcbRecord& record) {
         serial_line::setDtr(fd_, *plan->dtr);
     if (plan->rts)
         serial_line::setRts(fd_, *plan->rts);
+    // Output gated by DSR is written in short pieces with a look at the line between them; a
+    // device without modem lines has no DSR to gate it, and takes its writes whole.
+    serial_line::ModemLines lines;
+    const bool hasModemLines = serial_line::modemLines(fd_, lines) == 0;
     std::lock_guard lock(mutex_);
     record_ = record;
-    dsrOutputFlow_ = plan->dsrOutputFlow;
+    dsrOutputFlow_ = plan->dsrOutputFlow && hasModemLines;
     return true;
 }
 

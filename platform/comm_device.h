@@ -190,7 +190,7 @@ private:
     EventState event_;
     CommTimeouts timeouts_;
     DcbRecord record_;
-    bool dsrOutputFlow_ = false;
+    bool dsrOutputFlow_ = false; // DSR gates the output: asked for, and the device has modem lines
     // Set when the device said it was ready and then had nothing: until then it is not polled.
     std::optional<TimePoint> pollPause_;
     int hangUpError_ = 0; // not 0 once the device has hung up

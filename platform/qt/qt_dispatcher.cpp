@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <poll.h>
@@ -35,7 +36,11 @@ private:
     QtDispatcher& owner_;
 };
 
-QtDispatcher::QtDispatcher(Clock& clock) : clock_(clock), receiver_(std::make_unique<Receiver>(*this)) {}
+QtDispatcher::QtDispatcher(Clock& clock)
+    : clock_(clock), receiver_(std::make_unique<Receiver>(*this)), drainSoon_(std::make_unique<QTimer>()) {
+    drainSoon_->setSingleShot(true);
+    QObject::connect(drainSoon_.get(), &QTimer::timeout, [this] { drain(); });
+}
 
 QtDispatcher::~QtDispatcher() = default;
 
@@ -47,8 +52,13 @@ void QtDispatcher::post(std::function<void()> work) {
             return;
         drainPosted_ = true;
     }
-    // Thread-safe: Qt queues the event for the receiver's thread and wakes its event loop.
-    QCoreApplication::postEvent(receiver_.get(), new QEvent(kDrainEvent));
+    // Work posted on the main thread itself needs no wake-up: the event loop is not asleep, and
+    // takes it on its next turn. From another thread, Qt queues the event for the receiver's
+    // thread and wakes its event loop.
+    if (QThread::currentThread() == receiver_->thread())
+        drainSoon_->start(0);
+    else
+        QCoreApplication::postEvent(receiver_.get(), new QEvent(kDrainEvent));
 }
 
 bool QtDispatcher::drain() {

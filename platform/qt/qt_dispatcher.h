@@ -11,13 +11,15 @@
 
 class QEventLoop;
 class QObject;
+class QTimer;
 
 namespace platform {
 
 // The main thread's queue on Qt's event loop, for the programs with windows.
 //
 // post() may be called from any thread: the work is kept in a queue of its own and Qt is asked,
-// with one posted event, to run it on the main thread. pump() lets Qt handle every pending window
+// with one posted event, to run it on the main thread (work posted on the main thread waits for
+// the loop's next turn instead, with no wake-up). pump() lets Qt handle every pending window
 // event and runs the work queued so far. waitFor() sleeps in a nested event loop between checks
 // of its condition, so windows stay live and the thread uses no CPU while nothing happens; a post
 // ends the sleep at once.
@@ -56,6 +58,7 @@ private:
 
     Clock& clock_;
     std::unique_ptr<QObject> receiver_;
+    std::unique_ptr<QTimer> drainSoon_; // drains the work posted on the main thread
     std::mutex mutex_;
     std::deque<std::function<void()>> queue_;
     bool drainPosted_ = false; // an event that will drain the queue is on its way
