@@ -186,6 +186,21 @@ TEST_F(CommDeviceTest, WritesFinishOnceTheirBytesHaveLeft) {
     EXPECT_TRUE(device.startWrite("")); // nothing to send: done at once
     EXPECT_TRUE(device.writeResult(written));
     EXPECT_EQ(written, 0u);
+
+    // Output gated by DSR, on a device that has no DSR line: nothing holds the bytes back, and
+    // the write is not cut into pieces that each wait for a look at the line.
+    DcbRecord record;
+    ASSERT_TRUE(device.getState(record));
+    record.setU32(DcbRecord::kBaudRate, 9600);
+    record.setU8(DcbRecord::kByteSize, 8);
+    record.setU8(DcbRecord::kStopBits, DcbRecord::kOneStopBit);
+    record.setFlag(DcbRecord::kOutxDsrFlow, true);
+    ASSERT_TRUE(device.setState(record));
+    const std::string block(1000, 'b');
+    ASSERT_TRUE(device.startWrite(block));
+    EXPECT_TRUE(device.writeResult(written));
+    EXPECT_EQ(written, block.size());
+    EXPECT_EQ(pty.readMaster(kWaitMs, block.size()), block);
 }
 
 TEST_F(CommDeviceTest, AWriteTheOtherSideDoesNotTakeFailsAtItsTimeOutWithTheCountThatWent) {
