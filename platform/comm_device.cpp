@@ -144,6 +144,7 @@ bool CommDevice::close() {
     // and the kernel's close does not wait for it either.
     if (!pseudoTerminal_ && isatty(fd_))
         serial_line::flushOutput(fd_);
+    arrival_.reset();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -357,9 +358,47 @@ bool CommDevice::startRead(std::span<uint8_t> buffer, uint32_t& bytesRead) {
         read_.lastByte = now;
         read_.deadline = deadlineAfter(now, rule.totalMs);
         read_.running = true;
+        read_.watchedByMain = true;
     }
+    // The main thread waits for the bytes itself, in its own event loop: the I/O thread keeps
+    // only the read's time-outs.
+    watchForBytes();
     wakeThread();
     return fail(kErrorIoPending);
+}
+
+void CommDevice::watchForBytes() {
+    arrival_ = waker_->whenReady(fd_, POLLIN, [this] { bytesReady(); });
+}
+
+void CommDevice::bytesReady() {
+    bool watchAgain = false;
+    bool wakeIoThread = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!read_.running || !read_.watchedByMain)
+            return;
+        const uint32_t before = read_.count;
+        readSome(MonotonicClock::now());
+        // The main thread is awake and looks at the operations after this: no wake-up for it.
+        completed_ = false;
+        if (!read_.running)
+            return;
+        if (read_.count == before) {
+            // Ready with nothing to read (a driver that always says ready): the I/O thread takes
+            // the read back, with its pause between looks.
+            read_.watchedByMain = false;
+            wakeIoThread = true;
+        } else {
+            watchAgain = true;
+            // The first bytes start the gap the I/O thread times to the next.
+            wakeIoThread = before == 0 && read_.interval;
+        }
+    }
+    if (watchAgain)
+        watchForBytes();
+    if (wakeIoThread)
+        wakeThread();
 }
 
 bool CommDevice::startEventWait() {
@@ -385,6 +424,8 @@ bool CommDevice::startEventWait() {
 
 bool CommDevice::isDone(Operation operation) {
     std::lock_guard lock(mutex_);
+    if (operation == Operation::Read)
+        takeBytesWaiting();
     const OperationState& state = operation == Operation::Write  ? static_cast<const OperationState&>(write_)
                                   : operation == Operation::Read ? static_cast<const OperationState&>(read_)
                                                                  : static_cast<const OperationState&>(event_);
@@ -404,6 +445,7 @@ bool CommDevice::writeResult(uint32_t& written) {
 
 CommDevice::Arrival CommDevice::takeArrived() {
     std::lock_guard lock(mutex_);
+    takeBytesWaiting();
     const Arrival arrival{read_.taken, read_.count - read_.taken, !read_.running, read_.running ? 0 : read_.error};
     read_.taken = read_.count;
     return arrival;
@@ -461,8 +503,11 @@ void CommDevice::ioLoop() {
         }
         const bool notify = std::exchange(completed_, false);
         // A device that has not hung up is watched even with nothing to wait for: its hang-up is
-        // reported whatever events are asked for.
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {hangUpError_ == 0 || fdEvents != 0 ? fd_ : -1, fdEvents, 0}};
+        // reported whatever events are asked for. While the main thread waits for a read's
+        // bytes, it sees the hang-up itself, and ends the read with it.
+        const bool mainWatches = read_.running && read_.watchedByMain;
+        const bool watched = (hangUpError_ == 0 || fdEvents != 0) && !mainWatches;
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {watched ? fd_ : -1, fdEvents, 0}};
         lock.unlock();
         // Yielding waits on the main thread look at the operations again.
         if (notify)
@@ -496,7 +541,8 @@ std::optional<CommDevice::TimePoint> CommDevice::step(std::unique_lock<std::mute
     std::optional<TimePoint> wakeAt;
     fdEvents = 0;
     if (read_.running) {
-        fdEvents |= POLLIN;
+        if (!read_.watchedByMain)
+            fdEvents |= POLLIN;
         keepEarliest(wakeAt, read_.deadline);
         if (read_.interval && read_.count > 0)
             keepEarliest(wakeAt, read_.lastByte + *read_.interval);
@@ -572,7 +618,7 @@ bool CommDevice::nodeRemoved(TimePoint now) {
     return nodeUnlinked(fd_);
 }
 
-void CommDevice::readSome(TimePoint now) {
+void CommDevice::readSome(TimePoint now, bool pauseWhenEmpty) {
     const ssize_t n = ::read(fd_, read_.buffer + read_.count, read_.wanted - read_.count);
     if (n > 0) {
         read_.count += static_cast<uint32_t>(n);
@@ -586,8 +632,15 @@ void CommDevice::readSome(TimePoint now) {
         const int error = n == 0 ? kErrorDeviceNotConnected : winErrorFromErrno(errno);
         noteHangUp(error);
         finish(read_, error);
-    } else {
+    } else if (pauseWhenEmpty) {
         pollPause_ = now + kNotReadyPause;
+    }
+}
+
+void CommDevice::takeBytesWaiting() {
+    if (read_.running && read_.watchedByMain) {
+        readSome(MonotonicClock::now(), false);
+        completed_ = false; // the main thread is the one looking
     }
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -10,11 +11,10 @@
 
 #include "platform/comm_timeouts.h"
 #include "platform/dcb_record.h"
+#include "platform/dispatcher.h"
 #include "platform/serial_line.h"
 
 namespace platform {
-
-class Dispatcher;
 
 // A serial or parallel device node used the way a communications handle opened for overlapped
 // input and output is used: one write, one read and one line-event watch may be outstanding at
@@ -22,8 +22,9 @@ class Dispatcher;
 // whether it has finished (258 while it runs). An I/O thread of the device's own does the
 // waiting, and wakes the dispatcher that was current when the device opened each time an
 // operation finishes, so that yielding waits look again at once (a dispatcher installed for a
-// test must outlive the devices opened under it). The members are called from the main thread
-// only.
+// test must outlive the devices opened under it). A read's bytes are waited for by that
+// dispatcher itself, which takes them on the main thread as they come; the I/O thread keeps the
+// read's time-outs. The members are called from the main thread only.
 //
 // Calls that fail return false and leave the system error code in platform::lastError().
 class CommDevice {
@@ -145,6 +146,7 @@ private:
         bool endsOnAnyByte = false;
         std::optional<std::chrono::milliseconds> interval;
         TimePoint lastByte;
+        bool watchedByMain = false; // the main thread waits for the bytes; the I/O thread does not
     };
     struct WriteState : OperationState {
         std::string bytes;
@@ -157,6 +159,9 @@ private:
         std::optional<serial_line::ModemLines> baseline; // none: the lines cannot be read
     };
 
+    // The main thread's wait for the bytes of the running read, and what it does when they come.
+    void watchForBytes();
+    void bytesReady();
     void ioLoop();
     // One look at every running operation; returns when the loop should look again, and sets
     // `fdEvents` to what to wait for on the device.
@@ -164,7 +169,11 @@ private:
     void stepRead(TimePoint now);
     void stepWrite(std::unique_lock<std::mutex>& lock, TimePoint now);
     void stepEvent();
-    void readSome(TimePoint now);
+    // Reads what the device holds into the running read. A device that said it was ready and
+    // then had nothing is left alone for a while when `pauseWhenEmpty`.
+    void readSome(TimePoint now, bool pauseWhenEmpty = true);
+    // A look from the main thread at a read it waits for takes the bytes that have come.
+    void takeBytesWaiting();
     void writeSome(TimePoint now);
     void finish(OperationState& operation, int error = 0);
     void noteHangUp(int error);
@@ -181,6 +190,7 @@ private:
     bool pseudoTerminal_ = false;
     std::thread thread_;
     Dispatcher* waker_ = nullptr;
+    std::unique_ptr<ReadinessWatch> arrival_;
 
     mutable std::mutex mutex_;
     bool stopping_ = false;

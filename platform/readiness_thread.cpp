@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -62,8 +63,16 @@ std::unique_ptr<ReadinessWatch> ReadinessThread::watch(int fd, short events, std
 }
 
 void ReadinessThread::forget(uint64_t id) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     entries_.erase(id);
+    // A poll holds on to the descriptors it looks at: one that looks at this watch's is ended
+    // before the owner goes on, so that closing the descriptor lets go of the device (and of the
+    // lock on it) at once.
+    if (std::find(polling_.begin(), polling_.end(), id) == polling_.end())
+        return;
+    const uint64_t round = round_;
+    signal();
+    roundEnded_.wait(lock, [&] { return round_ != round; });
 }
 
 void ReadinessThread::signal() {
@@ -85,17 +94,23 @@ void ReadinessThread::loop() {
                 looks.push_back(pollfd{entry.fd, entry.events, 0});
                 ids.push_back(id);
             }
+            polling_ = ids;
         }
-        if (::poll(looks.data(), looks.size(), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return; // only a lack of memory or a bad list gets here; watches then wait unanswered
-        }
+        const int polled = ::poll(looks.data(), looks.size(), -1);
+        const int pollError = errno;
         if (looks[0].revents != 0) {
             uint64_t wakes = 0;
             (void)!::read(wakeFd_, &wakes, sizeof wakes);
         }
         std::lock_guard lock(mutex_);
+        ++round_;
+        polling_.clear();
+        roundEnded_.notify_all();
+        if (polled < 0) {
+            if (pollError == EINTR)
+                continue;
+            return; // only a lack of memory or a bad list gets here; watches then wait unanswered
+        }
         for (size_t i = 1; i < looks.size(); ++i) {
             // A watch dropped during the poll is gone from the list, and its descriptor may be
             // closed or even reused: what the poll said of it is not looked at.

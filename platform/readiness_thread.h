@@ -1,10 +1,12 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/dispatcher.h"
 
@@ -40,6 +42,9 @@ private:
     std::mutex mutex_;
     std::map<uint64_t, Entry> entries_;
     uint64_t lastId_ = 0;
+    std::vector<uint64_t> polling_; // the watches the running poll looks at
+    uint64_t round_ = 0;            // polls ended so far
+    std::condition_variable roundEnded_;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -36,7 +36,7 @@ TEST_F(SerialReadCycle, RequestSizesAgainstAPrinterThatFillsEachRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "target " << c.target << ", block " << c.block);
-        ASSERT_TRUE(port.OpenComm("COM3"));
+        ASSERT_TRUE(port.OpenComm("COM3")) << port.LastError();
         log.restart();
         log.look();
         startCycle(c.target, c.block);
