@@ -49,7 +49,8 @@ void EngineDriver::runBatch() {
     const EngineBatch batch = RunEngineBatch();
     --batchesRunning_;
     passes_ += batch.passes;
-    const bool again = batch.moved || wakeRequested_;
+    // A batch that stopped at its limit yields to the event loop and goes on at its next turn.
+    const bool again = (batch.moved && !batch.settled) || wakeRequested_;
     // A batch made while a port's step waits left that port alone: the waiting batch looks
     // again once its step is over.
     wakeRequested_ = !outermost;

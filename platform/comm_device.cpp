@@ -316,6 +316,7 @@ bool CommDevice::startWrite(const std::string& bytes) {
 
 bool CommDevice::startRead(std::span<uint8_t> buffer, uint32_t& bytesRead) {
     bytesRead = 0;
+    bool timeOutsNeedThread = false;
     {
         std::lock_guard lock(mutex_);
         if (read_.running || buffer.size() > UINT32_MAX)
@@ -359,15 +360,18 @@ bool CommDevice::startRead(std::span<uint8_t> buffer, uint32_t& bytesRead) {
         read_.deadline = deadlineAfter(now, rule.totalMs);
         read_.running = true;
         read_.watchedByMain = true;
+        // The main thread waits for the bytes itself, in its own event loop: the I/O thread keeps
+        // only the read's time-outs, and is woken only when it would look too late for them.
+        timeOutsNeedThread = read_.deadline && (!ioWakeAt_ || *read_.deadline < *ioWakeAt_);
     }
-    // The main thread waits for the bytes itself, in its own event loop: the I/O thread keeps
-    // only the read's time-outs.
     watchForBytes();
-    wakeThread();
+    if (timeOutsNeedThread)
+        wakeThread();
     return fail(kErrorIoPending);
 }
 
 void CommDevice::watchForBytes() {
+    arrival_.reset(); // first, so that the dispatcher may lend its notifier to the new watch
     arrival_ = waker_->whenReady(fd_, POLLIN, [this] { bytesReady(); });
 }
 
@@ -496,6 +500,7 @@ void CommDevice::ioLoop() {
         const std::optional<MonotonicClock::time_point> wakeAt = step(lock, fdEvents);
         if (stopping_)
             break;
+        ioWakeAt_ = wakeAt;
         int timeoutMs = -1;
         if (wakeAt) {
             const auto left = std::chrono::ceil<milliseconds>(*wakeAt - MonotonicClock::now()).count();
@@ -519,11 +524,13 @@ void CommDevice::ioLoop() {
         }
         lock.lock();
         const auto now = MonotonicClock::now();
-        if (read_.running && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+        // A read the main thread watches (it may have started during the poll) is left to it.
+        const bool mainWatchesNow = read_.running && read_.watchedByMain;
+        if (read_.running && !mainWatchesNow && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
             readSome(now);
         if (write_.running && (fdEvents & POLLOUT) && (fds[1].revents & (POLLOUT | POLLHUP | POLLERR)))
             writeSome(now);
-        if ((fds[1].revents & POLLHUP) || nodeRemoved(now)) {
+        if (!mainWatchesNow && ((fds[1].revents & POLLHUP) || nodeRemoved(now))) {
             noteHangUp(kErrorDeviceNotConnected);
             // A read that took the device's last bytes can get no more: it ends with the error.
             if (read_.running)

@@ -194,6 +194,7 @@ private:
 
     mutable std::mutex mutex_;
     bool stopping_ = false;
+    std::optional<TimePoint> ioWakeAt_; // when the I/O thread looks next by itself (none: never)
     bool completed_ = false; // an operation finished or bytes came since the main thread was last woken
     ReadState read_;
     WriteState write_;

@@ -11,8 +11,10 @@ EngineBatch RunEngineBatch() {
     const int32_t limit = std::max<int32_t>(YieldDivider, 1);
     while (batch.passes < limit) {
         ++batch.passes;
-        if (!RunEnginePass())
+        if (!RunEnginePass()) {
+            batch.settled = true;
             break;
+        }
         batch.moved = true;
     }
     return batch;

@@ -8,6 +8,9 @@
 struct EngineBatch {
     int32_t passes = 0; // passes made, the one that moved nothing included
     bool moved = false; // at least one pass moved anything
+    // It ended at a pass that moved nothing (or was refused), not at its limit: nothing is left
+    // to do until something happens.
+    bool settled = false;
 };
 
 // Makes up to YieldDivider passes (at least one), ending early at a pass that moves nothing or

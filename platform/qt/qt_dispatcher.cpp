@@ -191,15 +191,16 @@ void QtDispatcher::takeReadiness(ReadinessSlot& slot) {
         slot.notifier.setEnabled(false);
         return;
     }
-    // The notifier stays on while the work runs, so that a work that waits for the descriptor
-    // again (the next reply) costs the event loop no change; the outermost work sets it after.
+    // The notifier stays on while the work and what follows it run, so that waiting for the
+    // descriptor again (the next reply) costs the event loop no change; the outermost work sets
+    // it after.
     const bool outermost = !slot.taking;
     slot.taking = true;
     work();
+    workRan(); // the engine's look may wait for the descriptor again, too
     slot.taking = !outermost;
     if (outermost)
         slot.notifier.setEnabled(static_cast<bool>(slot.work));
-    workRan();
 }
 
 void QtDispatcher::setWorkListener(std::function<void()> listener) { listener_ = std::move(listener); }

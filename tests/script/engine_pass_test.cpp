@@ -280,7 +280,8 @@ TEST_F(EngineTest, ABatchMakesDividerPassesWhileTheyMoveAndAtLeastOne) {
 
         std::vector<int> seen;
         for (int batch = 0; batch < 3; ++batch) {
-            EXPECT_TRUE(RunEngineBatch().moved) << "divider " << c.divider;
+            const EngineBatch made = RunEngineBatch();
+            EXPECT_TRUE(made.moved && !made.settled) << "divider " << c.divider;
             seen.push_back(port->looks);
         }
         EXPECT_EQ(seen, c.looksAfterBatches) << "divider " << c.divider;
@@ -300,6 +301,7 @@ TEST_F(EngineTest, ABatchEndsAtThePassThatMovesNothing) {
     EngineBatch batch = RunEngineBatch();
     EXPECT_EQ(batch.passes, 3);
     EXPECT_TRUE(batch.moved);
+    EXPECT_TRUE(batch.settled);
     EXPECT_FALSE(NextEngineDeadline());
     batch = RunEngineBatch();
     EXPECT_EQ(batch.passes, 1);
