@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "platform/dispatcher.h"
 #include "platform/runtime_error.h"
@@ -47,6 +48,7 @@ std::string clsTCP::release() {
     std::string problem;
     ++linkGeneration_;
     linkLoss_.clear();
+    linkSeenOpenAt_ = {};
     dropUnreported_ = false;
     if (!ReadTH.CloseTCPRdThread())
         problem = ReadTH.LastRdError();
@@ -179,11 +181,20 @@ bool clsTCP::sendBounded(const std::string& bytes) {
     return ok;
 }
 
+bool clsTCP::peerClosedLink() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - linkSeenOpenAt_ < kLinkLookStands)
+        return false;
+    if (platform::peerHasClosed(socket_))
+        return true;
+    linkSeenOpenAt_ = now;
+    return false;
+}
+
 bool clsTCP::WriteComm(const std::string& sLine) {
     writeComplete_ = true;
     try {
-        if (linkLoss_.empty() && !serverMode_ && socket_ != platform::kInvalidSocket &&
-            platform::peerHasClosed(socket_))
+        if (linkLoss_.empty() && !serverMode_ && socket_ != platform::kInvalidSocket && peerClosedLink())
             linkLoss_ = clsTCPRd::kConnectionClosedText;
         if (!linkLoss_.empty()) {
             mstrTCPError = linkLoss_;

@@ -1,6 +1,7 @@
 #pragma once
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -65,6 +66,11 @@ private:
     bool sendBounded(const std::string& bytes);
     // The reader's watch found the idle link closed.
     void linkClosedWhileIdle(const std::string& reason);
+    // Whether the printer has closed its side of a client's link, looked at before a write. A
+    // look that found it open stands for kLinkLookStands: the writes of one step (a header and
+    // its block) look once.
+    bool peerClosedLink();
+    static constexpr std::chrono::milliseconds kLinkLookStands{1};
 
     clsTCPRd ReadTH;
     platform::SocketHandle socket_ = platform::kInvalidSocket;
@@ -72,5 +78,6 @@ private:
     uint64_t linkGeneration_ = 0; // moves on whenever the socket is let go of
     bool sending_ = false;        // a send waits for the printer
     std::string linkLoss_;        // why the client's link is lost; "" while it works
+    std::chrono::steady_clock::time_point linkSeenOpenAt_; // the last look that found it open
     bool dropUnreported_ = false; // the watch found the loss; no write or read has reported it
 };
