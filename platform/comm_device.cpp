@@ -530,7 +530,8 @@ void CommDevice::ioLoop() {
             readSome(now);
         if (write_.running && (fdEvents & POLLOUT) && (fds[1].revents & (POLLOUT | POLLHUP | POLLERR)))
             writeSome(now);
-        if (!mainWatchesNow && ((fds[1].revents & POLLHUP) || nodeRemoved(now))) {
+        const bool removed = nodeRemoved(now);
+        if (removed || (!mainWatchesNow && (fds[1].revents & POLLHUP))) {
             noteHangUp(kErrorDeviceNotConnected);
             // A read that took the device's last bytes can get no more: it ends with the error.
             if (read_.running)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -328,4 +329,26 @@ TEST_F(CommDeviceTest, AFinishedOperationWakesTheMainThread) {
     device.close();
     platform::setDispatcher(nullptr);
     EXPECT_TRUE(woken);
+}
+
+TEST_F(CommDeviceTest, AReadThatWaitsForASilentPrinterCostsNoProcessorTime) {
+    // The main thread's dispatcher waits for the bytes; the device's thread only keeps the time
+    // to look at the node again. Neither may turn a silent wait into a busy one.
+    const auto processCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+    };
+    std::vector<uint8_t> buffer(4);
+    uint32_t got = 0;
+    ASSERT_FALSE(device.startRead(buffer, got));
+    ASSERT_EQ(platform::lastError(), platform::kErrorIoPending);
+    const int64_t cpuBefore = processCpuMs();
+    platform::dispatcher().waitFor(1500, nullptr);
+    EXPECT_LT(processCpuMs() - cpuBefore, 300) << "waiting kept a thread busy";
+
+    pty.writeMaster("wxyz");
+    ASSERT_TRUE(readDone());
+    const CommDevice::Arrival arrival = device.takeArrived();
+    EXPECT_EQ(std::string(buffer.begin() + arrival.offset, buffer.begin() + arrival.offset + arrival.count), "wxyz");
 }
