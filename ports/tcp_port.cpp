@@ -1,5 +1,7 @@
 #include "ports/tcp_port.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -47,6 +49,7 @@ clsTCP::~clsTCP() { release(); }
 std::string clsTCP::release() {
     std::string problem;
     ++linkGeneration_;
+    linkWait_.reset();
     linkLoss_.clear();
     linkSeenOpenAt_ = {};
     dropUnreported_ = false;
@@ -68,14 +71,21 @@ bool clsTCP::openFailed(const std::string& text) {
 
 bool clsTCP::waitOnLink(int64_t limitMs, const std::function<bool()>& ready) {
     const uint64_t generation = linkGeneration_;
+    const platform::SocketHandle socket = socket_;
     bool isReady = false;
     platform::dispatcher().waitFor(limitMs, [&] {
         // A port closed meanwhile no longer owns the socket: it is not looked at again.
         if (linkGeneration_ != generation)
             return true;
         isReady = ready();
+        // The socket's readiness to send (a connect that ended, room that came) ends the wait's
+        // sleep at once; release() drops the watch before it closes the socket.
+        if (!isReady && !linkWait_)
+            linkWait_ = platform::dispatcher().whenReady(socket, POLLOUT, [this] { linkWait_.reset(); });
         return isReady;
     });
+    if (linkGeneration_ == generation)
+        linkWait_.reset();
     if (linkGeneration_ != generation) {
         platform::setLastError(platform::kWsaEIntr);
         return false;

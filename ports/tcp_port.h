@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/dispatcher.h"
 #include "platform/tcp_socket.h"
 #include "ports/tcp_reader.h"
 #include "ports/threaded_port.h"
@@ -77,6 +79,7 @@ private:
     sockaddr_in address_{};
     uint64_t linkGeneration_ = 0; // moves on whenever the socket is let go of
     bool sending_ = false;        // a send waits for the printer
+    std::unique_ptr<platform::ReadinessWatch> linkWait_; // a wait on the link sleeps until it can send
     std::string linkLoss_;        // why the client's link is lost; "" while it works
     std::chrono::steady_clock::time_point linkSeenOpenAt_; // the last look that found it open
     bool dropUnreported_ = false; // the watch found the loss; no write or read has reported it
