@@ -174,9 +174,15 @@ void clsTCPRd::ReadTCP() {
         }
         const platform::SocketHandle from = serverMode_ ? accepted_ : socket_;
         std::string buffer(static_cast<size_t>(request), '\0'); // fresh for every receive
-        if (const std::optional<int> waiting = platform::receiveWaiting(from, buffer.data(), buffer.size())) {
-            takeBlock(Received::of(*waiting, std::move(buffer)));
-            return;
+        if (std::exchange(lookAtOnce_, true)) {
+            if (const std::optional<int> waiting = platform::receiveWaiting(from, buffer.data(), buffer.size())) {
+                // A receive that filled a buffer of more than a byte may have left more behind:
+                // the next one looks at once. Otherwise the socket is most likely empty, and the
+                // next receive waits for it without a look that would find nothing.
+                lookAtOnce_ = *waiting == request && request > 1;
+                takeBlock(Received::of(*waiting, std::move(buffer)));
+                return;
+            }
         }
         // None have come yet: the main thread's own wait tells when they do, or when the link
         // closes or fails.

@@ -113,6 +113,7 @@ private:
     // That spell's watch is on the worker. A run wakes it and lets go of it: its end then needs
     // no delivery.
     bool watching_ = false;
+    bool lookAtOnce_ = true; // the next receive first takes what has come, before it waits
     // The main thread's wait for the bytes of a receive that found none.
     std::unique_ptr<platform::ReadinessWatch> arrival_;
 };
