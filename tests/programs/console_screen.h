@@ -27,6 +27,7 @@ inline constexpr Spot kSend{595, 222};         // Send
 inline constexpr Spot kCancel{710, 222};       // Cancel
 inline constexpr Spot kFirstPortLine{700, 79}; // the port list's first line
 inline constexpr Spot kFirstFile{360, 78};     // the first file of the script view's file list
+inline constexpr Spot kSecondFile{360, 97};    // the second file there
 
 // A 2 x 2 bitmap, 24 bits a pixel, for a printer panel's button.
 inline const std::string kButtonPicture = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0"
