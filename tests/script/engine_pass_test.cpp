@@ -260,6 +260,42 @@ public:
     int looks = 0;
 };
 
+TEST_F(EngineTest, WhileADownloadStepWaitsTheOtherPortsGoOnAndTheStepKeepsWhatItHandsBack) {
+    addPort(1);
+    addPort(2);
+    int flashSteps = 0;
+    int scriptSteps = 0;
+    bool othersMoved = false;
+    engineProcedures().FlashDownload = [&](int, bool, const std::string&) {
+        ++flashSteps;
+        WaitOutputBytes = "block";
+        ExpectedCount = 1;
+        ReadStopMode = STOP_R;
+        // The step waits here (a pause, a device that is slow): the engine makes a pass meanwhile.
+        othersMoved = RunEnginePass();
+        return true;
+    };
+    engineProcedures().RunScript = [&](int p, bool, const std::string&) {
+        ++scriptSteps;
+        WaitOutputBytes = "other";
+        ExpectedCount = 9;
+        ReadStopMode = STOP_R_CONTINUE;
+        work(p).ScriptActive = false;
+    };
+    StartEngine();
+    work(1).FlashDlActive = true;
+    work(2).ScriptActive = true;
+
+    RunEnginePass();
+    EXPECT_TRUE(othersMoved);
+    EXPECT_EQ(scriptSteps, 1) << "the other port waited for the step";
+    EXPECT_EQ(flashSteps, 1) << "the waiting port was visited again from within its own wait";
+    // The download goes on with what its step handed back, not with what the other port's did.
+    EXPECT_EQ(work(1).SendBuffer, "block");
+    EXPECT_EQ(work(1).ReadWantCount, 1);
+    EXPECT_EQ(work(1).ReadMode, STOP_R);
+}
+
 TEST_F(EngineTest, ABatchMakesDividerPassesWhileTheyMoveAndAtLeastOne) {
     struct Case {
         int32_t divider;
