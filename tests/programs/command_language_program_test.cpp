@@ -77,10 +77,11 @@ TEST_F(TarvikJob, AResetLineWaitsForThePrinterAndTheFileGoesOn) {
     ASSERT_EQ(runJob("[HEX] 1B 40\r\n[HEX] 1D FF\r\n[HEX] 1B 41\r\n"), 0) << errors << records();
     EXPECT_TRUE(recordedGood()) << records();
     EXPECT_EQ(printer.received(), "\x1B\x40" + kReset + "\x1B\x41");
-    // The next line goes out once the link has been restarted: 0.8 s, then 8 s.
+    // The next line goes out once the link has been restarted: 0.8 s, then 8 s. The two waits
+    // and the printer's clock count whole milliseconds, so each may read up to one short.
     const auto writes = printer.writes();
     ASSERT_GE(writes.size(), 2U);
-    EXPECT_GE(writes.back().atMs - writes.front().atMs, 8800);
+    EXPECT_GE(writes.back().atMs - writes.front().atMs, 8800 - 3);
 }
 
 TEST_F(TarvikJob, ADataRequestInBinaryBuildModeIsMadeAndLeavesNoRecord) {
