@@ -380,13 +380,8 @@ void CommDevice::bytesReady() {
     bool wakeIoThread = false;
     {
         std::lock_guard lock(mutex_);
-        if (!read_.running || !read_.watchedByMain)
-            return;
         const uint32_t before = read_.count;
-        readSome(MonotonicClock::now());
-        // The main thread is awake and looks at the operations after this: no wake-up for it.
-        completed_ = false;
-        if (!read_.running)
+        if (!takeBytesWaiting(true) || !read_.running)
             return;
         if (read_.count == before) {
             // Ready with nothing to read (a driver that always says ready): the I/O thread takes
@@ -429,7 +424,7 @@ bool CommDevice::startEventWait() {
 bool CommDevice::isDone(Operation operation) {
     std::lock_guard lock(mutex_);
     if (operation == Operation::Read)
-        takeBytesWaiting();
+        takeBytesWaiting(false);
     const OperationState& state = operation == Operation::Write  ? static_cast<const OperationState&>(write_)
                                   : operation == Operation::Read ? static_cast<const OperationState&>(read_)
                                                                  : static_cast<const OperationState&>(event_);
@@ -449,7 +444,7 @@ bool CommDevice::writeResult(uint32_t& written) {
 
 CommDevice::Arrival CommDevice::takeArrived() {
     std::lock_guard lock(mutex_);
-    takeBytesWaiting();
+    takeBytesWaiting(false);
     const Arrival arrival{read_.taken, read_.count - read_.taken, !read_.running, read_.running ? 0 : read_.error};
     read_.taken = read_.count;
     return arrival;
@@ -645,11 +640,13 @@ void CommDevice::readSome(TimePoint now, bool pauseWhenEmpty) {
     }
 }
 
-void CommDevice::takeBytesWaiting() {
-    if (read_.running && read_.watchedByMain) {
-        readSome(MonotonicClock::now(), false);
-        completed_ = false; // the main thread is the one looking
-    }
+bool CommDevice::takeBytesWaiting(bool pauseWhenEmpty) {
+    if (!read_.running || !read_.watchedByMain)
+        return false;
+    readSome(MonotonicClock::now(), pauseWhenEmpty);
+    // The main thread is awake and looks at the operations after this: no wake-up for it.
+    completed_ = false;
+    return true;
 }
 
 void CommDevice::writeSome(TimePoint now) {

@@ -172,8 +172,9 @@ private:
     // Reads what the device holds into the running read. A device that said it was ready and
     // then had nothing is left alone for a while when `pauseWhenEmpty`.
     void readSome(TimePoint now, bool pauseWhenEmpty = true);
-    // A look from the main thread at a read it waits for takes the bytes that have come.
-    void takeBytesWaiting();
+    // A look from the main thread at a read it waits for takes the bytes that have come; false
+    // when the main thread does not wait for the running read (or none runs).
+    bool takeBytesWaiting(bool pauseWhenEmpty);
     void writeSome(TimePoint now);
     void finish(OperationState& operation, int error = 0);
     void noteHangUp(int error);

@@ -14,7 +14,15 @@ bool descriptorReady(int fd, short events) {
 }
 
 bool Dispatcher::waitForDescriptor(int fd, short events, int64_t ms) {
-    return waitFor(ms, [fd, events] { return descriptorReady(fd, events); });
+    // The descriptor's readiness ends the wait's sleep at once.
+    std::unique_ptr<ReadinessWatch> watch;
+    return waitFor(ms, [&] {
+        if (descriptorReady(fd, events))
+            return true;
+        if (!watch)
+            watch = whenReady(fd, events, [&watch] { watch.reset(); });
+        return false;
+    });
 }
 
 QueueDispatcher::QueueDispatcher(Clock& clock) : clock_(clock) {}

@@ -40,8 +40,9 @@ public:
     void wake() { post([] {}); }
 
     // As waitFor(), until the descriptor `fd` is ready for `events` (POLLIN, POLLOUT) or `ms`
-    // milliseconds have passed; true when it is ready. A hang-up or an error counts as ready.
-    virtual bool waitForDescriptor(int fd, short events, int64_t ms);
+    // milliseconds have passed; true when it is ready. A hang-up or an error counts as ready,
+    // and ends the wait's sleep at once (whenReady).
+    bool waitForDescriptor(int fd, short events, int64_t ms);
 
     // Runs `work` once on the main thread, as posted work, when the descriptor `fd` is ready for
     // `events` (POLLIN, POLLOUT; a hang-up or an error counts as ready), unless the watch it

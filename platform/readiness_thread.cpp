@@ -32,6 +32,12 @@ ReadinessThread::ReadinessThread(Dispatcher& to)
     : to_(to), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (wakeFd_ < 0)
         throw std::system_error(errno, std::generic_category(), "readiness thread");
+    try {
+        thread_ = std::thread([this] { loop(); });
+    } catch (...) {
+        ::close(wakeFd_);
+        throw;
+    }
 }
 
 ReadinessThread::~ReadinessThread() {
@@ -40,8 +46,7 @@ ReadinessThread::~ReadinessThread() {
         stopping_ = true;
     }
     signal();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.join();
     ::close(wakeFd_);
 }
 
@@ -56,8 +61,6 @@ std::unique_ptr<ReadinessWatch> ReadinessThread::watch(int fd, short events, std
                                      work();
                              }};
     }
-    if (!thread_.joinable())
-        thread_ = std::thread([this] { loop(); });
     signal();
     return std::make_unique<Watch>(*this, id, std::move(live));
 }

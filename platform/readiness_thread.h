@@ -14,15 +14,16 @@ namespace platform {
 
 // Waits for the readiness of descriptors on a thread of its own and hands each one's work to a
 // dispatcher as posted work: the readiness watches of a dispatcher that has no event loop to wait
-// in. The thread starts with the first watch; the destructor stops and joins it.
+// in. The destructor stops and joins the thread.
 class ReadinessThread {
 public:
+    // Throws std::system_error when the thread or its wake-up descriptor cannot be made.
     explicit ReadinessThread(Dispatcher& to);
     ~ReadinessThread();
     ReadinessThread(const ReadinessThread&) = delete;
     ReadinessThread& operator=(const ReadinessThread&) = delete;
 
-    // As Dispatcher::whenReady(). Throws std::system_error when the thread cannot be made.
+    // As Dispatcher::whenReady().
     std::unique_ptr<ReadinessWatch> watch(int fd, short events, std::function<void()> work);
 
 private:

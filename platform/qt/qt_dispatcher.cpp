@@ -126,18 +126,6 @@ bool QtDispatcher::waitFor(int64_t ms, const std::function<bool()>& done) {
     }
 }
 
-bool QtDispatcher::waitForDescriptor(int fd, short events, int64_t ms) {
-    QSocketNotifier notifier(fd, (events & POLLOUT) != 0 ? QSocketNotifier::Write : QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [this, &notifier] {
-        // Once is enough: the wait looks at the descriptor itself, and a descriptor that stays
-        // ready would otherwise keep every nested wait awake.
-        notifier.setEnabled(false);
-        for (QEventLoop* sleeper : sleepers_)
-            sleeper->quit();
-    });
-    return waitFor(ms, [fd, events] { return descriptorReady(fd, events); });
-}
-
 // The socket notifier of one descriptor, lent to one readiness watch at a time and kept for the
 // next: a reader that waits for every reply does not make and unmake a notifier each time.
 struct QtDispatcher::ReadinessSlot {

@@ -35,8 +35,6 @@ public:
     void post(std::function<void()> work) override;
     void pump() override;
     bool waitFor(int64_t ms, const std::function<bool()>& done) override;
-    // The descriptor's readiness ends the wait's sleep at once.
-    bool waitForDescriptor(int fd, short events, int64_t ms) override;
     // Qt's event loop waits for the descriptor with the window events: no thread is woken.
     std::unique_ptr<ReadinessWatch> whenReady(int fd, short events, std::function<void()> work) override;
 
