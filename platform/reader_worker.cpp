@@ -65,10 +65,7 @@ void ReaderWorker::loop(std::shared_ptr<Queue> queue, Dispatcher* dispatcher,
             queue->jobs.pop_front();
             queue->busy = true;
         }
-        const Post post = [&](std::function<void()> work) {
-            dispatcher->post(onlyWhileCurrent(liveness, job.generation, std::move(work)));
-        };
-        std::function<void()> delivery = job.step(post);
+        std::function<void()> delivery = job.step();
         if (delivery)
             dispatcher->post(onlyWhileCurrent(liveness, job.generation, std::move(delivery)));
         std::lock_guard lock(queue->mutex);

@@ -44,7 +44,7 @@ public:
     // stop() came first. Call on the main thread.
     template <class Blocking, class Deliver>
     void run(Blocking blocking, Deliver deliver) {
-        enqueue([blocking = std::move(blocking), deliver = std::move(deliver)](const Post&) mutable {
+        enqueue([blocking = std::move(blocking), deliver = std::move(deliver)]() mutable {
             return std::function<void()>(
                 [deliver = std::move(deliver), result = blocking()]() mutable {
                     deliver(std::move(result));
@@ -57,22 +57,8 @@ public:
     // costs the main thread nothing.
     template <class Blocking, class Deliver>
     void runForAnswer(Blocking blocking, Deliver deliver) {
-        runReporting([blocking = std::move(blocking)](const auto&) mutable { return blocking(); },
-                     [](int) {}, std::move(deliver));
-    }
-
-    // As runForAnswer(), for a step that also hands values over on its way: `blocking` is called
-    // with a `report` function, which it may call any number of times on the worker; each value
-    // reaches `onReport` on the main thread, in order and before the step's own result, unless
-    // stop() came first.
-    template <class Blocking, class OnReport, class Deliver>
-    void runReporting(Blocking blocking, OnReport onReport, Deliver deliver) {
-        enqueue([blocking = std::move(blocking), onReport = std::move(onReport),
-                 deliver = std::move(deliver)](const Post& post) mutable {
-            const auto report = [&post, &onReport](auto value) {
-                post([onReport, value = std::move(value)]() mutable { onReport(std::move(value)); });
-            };
-            auto result = blocking(report);
+        enqueue([blocking = std::move(blocking), deliver = std::move(deliver)]() mutable {
+            auto result = blocking();
             if (!result)
                 return std::function<void()>();
             return std::function<void()>([deliver = std::move(deliver), value = std::move(*result)]() mutable {
@@ -96,9 +82,8 @@ public:
     static constexpr int64_t kWakeRepeatMs = 20;
 
 private:
-    // Hands work to the main thread from the worker, as a step's result is handed over.
-    using Post = std::function<void(std::function<void()>)>;
-    using Step = std::function<std::function<void()>(const Post&)>;
+    // A blocking step: what it hands back to the main thread, or nothing.
+    using Step = std::function<std::function<void()>()>;
 
     struct Job {
         Step step;

@@ -176,18 +176,6 @@ bool peerHasClosed(SocketHandle socket) {
     return (eventsNow(socket, POLLRDHUP) & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
-int receiveSome(SocketHandle socket, char* buffer, size_t size) {
-    for (;;) {
-        const ssize_t n = ::recv(socket, buffer, size, 0);
-        if (n >= 0)
-            return static_cast<int>(n);
-        if (errno != EINTR) {
-            failed();
-            return -1;
-        }
-    }
-}
-
 std::optional<int> receiveWaiting(SocketHandle socket, char* buffer, size_t size) {
     for (;;) {
         const ssize_t n = ::recv(socket, buffer, size, MSG_DONTWAIT);

@@ -52,11 +52,9 @@ long sendWithoutWaiting(SocketHandle socket, const char* bytes, size_t size);
 bool canSendNow(SocketHandle socket);
 bool peerHasClosed(SocketHandle socket);
 
-// One blocking receive of up to `size` bytes: the count, 0 when the peer has closed, -1 on error.
-int receiveSome(SocketHandle socket, char* buffer, size_t size);
-
-// A receive of what has come already, without waiting: as receiveSome, or nothing when no byte
-// waits in the socket (and the peer has not closed).
+// A receive of up to `size` bytes of what has come already, without waiting: the count, 0 when
+// the peer has closed, -1 on error, or nothing when no byte waits in the socket (and the peer
+// has not closed).
 std::optional<int> receiveWaiting(SocketHandle socket, char* buffer, size_t size);
 
 // Makes a blocked accept or receive on the socket return, from any thread; the socket stays
