@@ -26,12 +26,12 @@ EngineDriver::~EngineDriver() { dispatcher_.setWorkListener(nullptr); }
 void EngineDriver::start() {
     StartEngine();
     started_ = true;
-    timer_.start(0);
+    startTimer(0);
 }
 
 void EngineDriver::wake() {
     if (started_)
-        timer_.start(0);
+        startTimer(0);
 }
 
 void EngineDriver::runBatch() {
@@ -59,7 +59,7 @@ void EngineDriver::runBatch() {
 
 void EngineDriver::scheduleNext(bool again) {
     if (again) {
-        timer_.start(0);
+        startTimer(0);
         return;
     }
     const std::optional<int64_t> due = NextEngineDeadline();
@@ -67,6 +67,16 @@ void EngineDriver::scheduleNext(bool again) {
         timer_.stop();
         return;
     }
-    const int64_t wait = std::clamp<int64_t>(*due - platform::clock().nowMs(), 0, INT_MAX);
-    timer_.start(static_cast<int>(wait));
+    // A deadline that moved later (a reply came, the next read's time-out runs from now) keeps
+    // the timer already set: when it fires, its batch finds nothing due and sets the timer
+    // again. Setting a timer costs more than that batch, and a port answering quickly moves its
+    // deadline on every reply.
+    if (timer_.isActive() && timerDueMs_ <= *due)
+        return;
+    startTimer(std::clamp<int64_t>(*due - platform::clock().nowMs(), 0, INT_MAX));
+}
+
+void EngineDriver::startTimer(int64_t inMs) {
+    timerDueMs_ = platform::clock().nowMs() + inMs;
+    timer_.start(static_cast<int>(inMs));
 }

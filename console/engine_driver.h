@@ -39,9 +39,12 @@ private:
     void runBatch();
     // Sets the timer for the next batch: at once when `again`, else at the next deadline.
     void scheduleNext(bool again);
+    // Sets the timer to fire in `inMs` milliseconds.
+    void startTimer(int64_t inMs);
 
     platform::QtDispatcher& dispatcher_;
     QTimer timer_;
+    int64_t timerDueMs_ = 0; // when the timer fires, on the platform clock
     bool started_ = false;
     int batchesRunning_ = 0;
     bool wakeRequested_ = false; // a batch was asked for that could not run then

@@ -4,7 +4,13 @@
 
 #include "platform/qt/latin1_text.h"
 
-void StatusListView::AddItem(const std::string& item) { list_.addItem(latin1(item)); }
+void StatusListView::AddItem(const std::string& item) {
+    auto* row = new QListWidgetItem(latin1(item));
+    list_.addItem(row);
+    // Adding, removing or scrolling to a row lays the whole list out again, measuring every row
+    // that has no size of its own: a row measured once keeps adding a line to a full list cheap.
+    row->setSizeHint(list_.sizeHintForIndex(list_.indexFromItem(row)));
+}
 
 int StatusListView::ListCount() const { return list_.count(); }
 
