@@ -3,6 +3,11 @@
 #include <QListWidget>
 
 #include "platform/qt/latin1_text.h"
+#include "widgets/status_row_delegate.h"
+
+StatusListView::StatusListView(QListWidget& list) : list_(list) {
+    list_.setItemDelegate(new StatusRowDelegate(&list_));
+}
 
 void StatusListView::AddItem(const std::string& item) {
     auto* row = new QListWidgetItem(latin1(item));

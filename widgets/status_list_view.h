@@ -6,10 +6,11 @@
 class QListWidget;
 
 // A status writer's view of a list widget (the console's lstStatus, a KW page's status list, the
-// download tool's lstUtilityStatus). Lines are bytes and are shown as Latin-1.
+// download tool's lstUtilityStatus). Lines are bytes and are shown as Latin-1. The view draws the
+// list's rows from then on (StatusRowDelegate).
 class StatusListView : public StatusList {
 public:
-    explicit StatusListView(QListWidget& list) : list_(list) {}
+    explicit StatusListView(QListWidget& list);
 
     void AddItem(const std::string& item) override;
     int ListCount() const override;

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include <QImage>
 #include <QListWidget>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include "console_line/console_line_writer.h"
@@ -53,6 +55,32 @@ TEST_F(StatusListViewTest, ALineAddedToAFullListMeasuresOnlyItsOwnRows) {
         EXPECT_EQ(kept, list.sizeHintForIndex(list.indexFromItem(item))) << "row " << row;
     }
     EXPECT_EQ(list.item(list.count() - 1)->text().toStdString(), "end");
+}
+
+// A status list as the view draws it, and the same rows as the list's own delegate draws them.
+TEST(StatusRowDrawing, RowsLookAsTheListsOwnDelegateDrawsThem) {
+    QListWidget drawn;
+    QListWidget reference;
+    StatusListView drawnView(drawn);
+    StatusListView referenceView(reference);
+    reference.setItemDelegate(new QStyledItemDelegate(&reference));
+    for (QListWidget* list : {&drawn, &reference})
+        list->resize(400, 254);
+    const std::string lines[] = {"Downloading TCP Sector: 7", "", "AVAWAY Tj To Ty \xe9\xb0\xb1 (0D) (0A)",
+                                 std::string(70, 'W'), "Printer reset"};
+    for (int round = 0; round < 4; ++round)
+        for (const std::string& line : lines) {
+            AddLineInPieces(drawnView, line);
+            AddLineInPieces(referenceView, line);
+        }
+    for (const int row : {-1, drawn.count() - 10, drawn.count() - 2}) {
+        drawn.setCurrentRow(row);
+        reference.setCurrentRow(row);
+        EXPECT_EQ(drawn.grab().toImage(), reference.grab().toImage()) << "current row " << row;
+    }
+    drawn.setEnabled(false);
+    reference.setEnabled(false);
+    EXPECT_EQ(drawn.grab().toImage(), reference.grab().toImage()) << "disabled";
 }
 
 } // namespace
