@@ -67,7 +67,8 @@ public:
           record(PortRecord[static_cast<size_t>(port)]), visiting_(portVisits[static_cast<size_t>(port)]) {}
 
     // Runs `step` against the port object; false when it failed.
-    bool onObject(const std::function<void(PortInterface&)>& step) {
+    template <typename Step>
+    bool onObject(Step&& step) {
         return guarded([&] {
             if (!object_)
                 object_ = PortCollection.item(port);
@@ -77,7 +78,8 @@ public:
 
     // Runs `operation` against the port object: the port's LastError when it answered false,
     // nothing when it succeeded or the step failed.
-    std::optional<std::string> refusal(const std::function<bool(PortInterface&)>& operation) {
+    template <typename Operation>
+    std::optional<std::string> refusal(Operation&& operation) {
         std::optional<std::string> failure;
         onObject([&](PortInterface& p) {
             if (!operation(p))
@@ -86,19 +88,15 @@ public:
         return failure;
     }
 
-    // Runs `step`; false when it failed.
-    bool guarded(const std::function<void()>& step) {
+    // Runs `step`; false when it failed. Steps are called on every pass over every port, so they
+    // are called directly rather than through a wrapper.
+    template <typename Step>
+    bool guarded(Step&& step) {
         try {
             step();
             return true;
         } catch (...) {
-            if (!trapped) {
-                trappedLine_ = platform::trappedErrorText("Error: ");
-                DisplayLine(trappedLine_);
-                DisplayLine("State Machine Error.  Is Port " + displayNumber(port) + " Active?");
-                trapped = true;
-            }
-            work.stop(trappedLine_);
+            trap();
             return false;
         }
     }
@@ -115,6 +113,17 @@ public:
     bool trapped = false;
 
 private:
+    // The failed step's error lines, shown once for the visit; the port stops.
+    void trap() {
+        if (!trapped) {
+            trappedLine_ = platform::trappedErrorText("Error: ");
+            DisplayLine(trappedLine_);
+            DisplayLine("State Machine Error.  Is Port " + displayNumber(port) + " Active?");
+            trapped = true;
+        }
+        work.stop(trappedLine_);
+    }
+
     std::shared_ptr<PortInterface> object_;
     std::string trappedLine_; // the error line of the visit's first trapped step
     Counted visiting_;
