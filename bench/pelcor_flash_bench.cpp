@@ -1,12 +1,13 @@
 // A 1 MiB flash download by the real pelcor, offscreen, run unattended from its command line
 // against the simulated printer over loopback TCP and over a pty, beside a bare client that runs
 // the same handshake, pauses included, directly on the socket or the terminal against the same
-// printer. Three times for each: the block phase as the printer sees it (from the first block
-// header to the last block's data, which it answers at once), which no fixed pause hides; the
-// whole download as the printer sees it ("at_printer_s": from entering the download mode to the
-// reset, both pauses included); and the whole run ("whole_s"; pelcor: from its start to its
-// end, its start-up and the auto-mode tick included; the bare client: from opening its link to
-// the reset).
+// printer: in the benchmark's process, and as a program of its own. Three times for each: the
+// block phase as the printer sees it (from the first block header to the last block's data,
+// which it answers at once), which no fixed pause hides; the whole download as the printer sees
+// it ("at_printer_s": from entering the download mode to the reset, both pauses included); and
+// the whole run ("whole_s"; the programs: from their start to their end, pelcor's start-up and
+// auto-mode tick included; the client in the benchmark's process: from opening its link to the
+// reset).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/bare_links.h"
 #include "bench/flash_handshake.h"
@@ -87,6 +89,28 @@ void BareFlash(benchmark::State& state, const std::string& port) {
     });
 }
 
+// The bare client as a program of its own: like pelcor, and unlike the client above, it is
+// another process than the printer's, and every answer wakes it across processes.
+void BareProgramFlash(benchmark::State& state, const std::string& port) {
+    timeFlashes(state, port, [](const PelcorPrinters& folder) -> std::optional<double> {
+        const PelcorPrinters::Printer& link = *folder.printers.front();
+        const std::vector<std::string> arguments =
+            link.port == "TCP" ? std::vector<std::string>{"--tcp", std::to_string(link.tcpPort)}
+                               : std::vector<std::string>{"--terminal", link.pty.slavePath()};
+        const auto start = std::chrono::steady_clock::now();
+        testsupport::ProgramProcess client(BARE_FLASH_CLIENT_PATH, "BARE_HOME", folder.home.path(), [&] {
+            auto all = arguments;
+            all.push_back(folder.home.file("fw.bin"));
+            return all;
+        }());
+        if (client.exitWithin(kRunLimitMs) != 0) {
+            std::fprintf(stderr, "%s", client.errorOutput().c_str());
+            return std::nullopt;
+        }
+        return secondsSince(start);
+    });
+}
+
 } // namespace
 
 #define PROGRAM_FLASH(function, name, port)                                                                   \
@@ -101,3 +125,5 @@ PROGRAM_FLASH(PelcorFlash, OverTcp, std::string("TCP"));
 PROGRAM_FLASH(BareFlash, OverTcp, std::string("TCP"));
 PROGRAM_FLASH(PelcorFlash, OverPty, std::string("COM1"));
 PROGRAM_FLASH(BareFlash, OverPty, std::string("COM1"));
+PROGRAM_FLASH(BareProgramFlash, OverTcp, std::string("TCP"));
+PROGRAM_FLASH(BareProgramFlash, OverPty, std::string("COM1"));
