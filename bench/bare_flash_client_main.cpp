@@ -3,17 +3,16 @@
 // in-process client does and runs the same handshake, pauses included.
 //   bare_flash_client (--tcp PORT | --terminal PATH) IMAGE
 // Exits 0 once the printer has been sent the whole image and the reset, 1 when a write fails or
-// an answer does not come, 2 on a wrong command line or an image it cannot read.
+// an answer does not come, 2 on a wrong command line or an image it cannot read (or empty).
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bench/bare_links.h"
 #include "bench/flash_handshake.h"
+#include "tests/support/temp_folder.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -21,9 +20,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string kind = argv[1];
-    std::ifstream file(argv[3], std::ios::binary);
-    const std::string image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file.good() && !file.eof()) {
+    const std::string image = testsupport::TempFolder::read(argv[3]);
+    if (image.empty()) {
         std::fprintf(stderr, "cannot read %s\n", argv[3]);
         return 2;
     }

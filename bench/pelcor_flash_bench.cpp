@@ -95,14 +95,11 @@ void BareProgramFlash(benchmark::State& state, const std::string& port) {
     timeFlashes(state, port, [](const PelcorPrinters& folder) -> std::optional<double> {
         const PelcorPrinters::Printer& link = *folder.printers.front();
         const std::vector<std::string> arguments =
-            link.port == "TCP" ? std::vector<std::string>{"--tcp", std::to_string(link.tcpPort)}
-                               : std::vector<std::string>{"--terminal", link.pty.slavePath()};
+            link.port == "TCP"
+                ? std::vector<std::string>{"--tcp", std::to_string(link.tcpPort), folder.home.file("fw.bin")}
+                : std::vector<std::string>{"--terminal", link.pty.slavePath(), folder.home.file("fw.bin")};
         const auto start = std::chrono::steady_clock::now();
-        testsupport::ProgramProcess client(BARE_FLASH_CLIENT_PATH, "BARE_HOME", folder.home.path(), [&] {
-            auto all = arguments;
-            all.push_back(folder.home.file("fw.bin"));
-            return all;
-        }());
+        testsupport::ProgramProcess client(BARE_FLASH_CLIENT_PATH, "BARE_HOME", folder.home.path(), arguments);
         if (client.exitWithin(kRunLimitMs) != 0) {
             std::fprintf(stderr, "%s", client.errorOutput().c_str());
             return std::nullopt;

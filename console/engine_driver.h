@@ -9,11 +9,13 @@ class QtDispatcher;
 
 // Drives the script engine from the event loop. A batch of engine passes (YieldDivider of them,
 // ending early at a pass that moves nothing) runs, then control goes back to the event loop:
-//   - after a batch that moved anything, the next batch runs as soon as pending events are handled;
+//   - after a batch that moved anything, the next batch runs as soon as pending events are
+//     handled, unless it ended at a pass that moved nothing;
 //   - otherwise the engine sleeps until it is woken: by wake(), by any work posted to the
 //     dispatcher (a reader's bytes, a device's completion, a send, the end of a hold: the batch
-//     runs as soon as that work has run), or by the timer at the next deadline that nothing else will wake it for (a delay or a receive
-//     time-out falling due). A port that merely waits costs nothing.
+//     runs as soon as that work has run), or by the timer at the next deadline (a delay or a
+//     receive time-out falling due). A timer set for a deadline that has since moved later fires
+//     at the old one and is set again then. A port that merely waits costs nothing.
 // While a port's step waits (a device's pause, a download's pause), batches run over the other
 // ports from within that wait. Any other time a batch asked for while one runs, or while the
 // engine is held (EngineHold: a blocking wait or a modal window), runs once the running batch

@@ -2,9 +2,9 @@
 
 #include <poll.h>
 
-#include "platform/readiness_thread.h"
-
 #include <algorithm>
+
+#include "platform/readiness_thread.h"
 
 namespace platform {
 
