@@ -2,9 +2,10 @@
 // against each kind of read the engine arms (counted, continuing, an image whose header gives the
 // length still to come, a sized block read whose blocks are acknowledged, and data nobody asked
 // for), on a serial port, a serial adaptor or a parallel port. The port opens the slave of a
-// pseudo-terminal through devices.ini; the target is the printer on the master. Each input opens
-// the port afresh and ends with every byte the printer sent handed out in order, none lost or
-// doubled, and every acknowledge the port wrote at the printer.
+// pseudo-terminal through devices.ini; the target is the printer on the master. A read completes
+// once its target has come. Each input opens the port afresh and ends with every byte the
+// printer sent handed out in order, none lost or doubled, and every acknowledge the port wrote at
+// the printer.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -121,8 +122,7 @@ public:
         port_.ReadCount(count);
         port_.BlockCount(block);
         reading_ = true;
-        if (!port_.ReadComm(stopCode))
-            dropRead();
+        check(port_.ReadComm(stopCode));
     }
 
     // The printer sends `piece`; it is taken in, or it waits on the line for a read to come.
@@ -142,7 +142,7 @@ public:
             arm(ReadKind::Counted, static_cast<int32_t>(sent_.size() - taken_.size()), 0, STOP_R_NUM);
             check(waitUntil([&] {
                 pass();
-                return taken_.size() == sent_.size() || !reading_;
+                return settled() || !reading_;
             }));
         }
         check(taken_ == sent_);
@@ -152,9 +152,12 @@ public:
 
 private:
     // Whether the bytes sent so far are all taken in, or those left wait on the line for the
-    // next read: a parallel port reads only while a request is outstanding.
+    // next read (a parallel port reads only while a request is outstanding); and a read whose
+    // target has come has completed.
     bool settled() {
-        return taken_.size() == sent_.size() || (parallel_ && !reading_ && port_.ReadStopped());
+        const bool takenIn = taken_.size() == sent_.size() || (parallel_ && !reading_ && port_.ReadStopped());
+        const bool targetReached = reading_ && static_cast<int64_t>(cycleData_.size()) >= port_.ReadCount();
+        return takenIn && !targetReached;
     }
 
     // One engine pass over the port.
@@ -165,18 +168,17 @@ private:
             return;
         }
         if (port_.ReadIsComplete()) {
-            const std::string failure = port_.LastError();
+            // Nothing fails on a line that stays up.
+            check(port_.LastError().empty());
             reading_ = false;
             take(port_.GetReadData());
-            if (!failure.empty())
-                dropRead();
             return;
         }
         if (port_.BlockIsComplete())
             take(port_.GetReadData());
     }
 
-    // The engine gives up a read that failed: one byte, one block.
+    // The engine gives up a read it cannot go on with: one byte, one block.
     void dropRead() {
         reading_ = false;
         port_.ReadCount(1);
