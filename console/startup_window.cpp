@@ -77,10 +77,10 @@ void frmStartup::Form_Load() {
 void frmStartup::tmrStateMachine_Timer() {
     tmrStateMachine.stop();
     StartupForm = this;
-    // Each reader traps its own failures; a false result only means "show PortErrText".
-    bool ok = Startup();
-    if (ok)
-        ok = ConfigureDevices();
+    // Each reader traps its own failures; a false result only means "show the reasons": the
+    // settings' PortErrText, or the reason of every port line that could not be set up.
+    const bool settingsRead = Startup();
+    const bool devicesReady = settingsRead && ConfigureDevices();
     main_ = std::make_unique<frmMain>(endProcess_);
     MainForm = main_.get();
     setScriptWindows(main_.get());
@@ -88,8 +88,11 @@ void frmStartup::tmrStateMachine_Timer() {
     main_->show();
     for (const std::string& refusal : StartupRefusals)
         DisplayLine(refusal);
-    if (!ok)
+    if (!settingsRead)
         DisplayLine(PortErrText);
+    else if (!devicesReady)
+        for (const std::string& failure : ConfigureFailures)
+            DisplayLine(failure);
     tmrMain.start();
     YieldDivider = kYieldDivider;
     started_ = true;

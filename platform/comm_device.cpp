@@ -159,6 +159,7 @@ bool CommDevice::close() {
     thread_.join();
     ::close(wakeFd_);
     wakeFd_ = -1;
+    waker_->descriptorClosing(fd_);
     const int rc = ::close(fd_);
     const int error = errno;
     fd_ = -1;
@@ -504,9 +505,10 @@ void CommDevice::ioLoop() {
         const bool notify = std::exchange(completed_, false);
         // A device that has not hung up is watched even with nothing to wait for: its hang-up is
         // reported whatever events are asked for. While the main thread waits for a read's
-        // bytes, it sees the hang-up itself, and ends the read with it.
+        // bytes, it sees the hang-up itself, and ends the read with it; the device is then
+        // watched here only for what else runs (room for a write's next bytes).
         const bool mainWatches = read_.running && read_.watchedByMain;
-        const bool watched = (hangUpError_ == 0 || fdEvents != 0) && !mainWatches;
+        const bool watched = fdEvents != 0 || (hangUpError_ == 0 && !mainWatches);
         pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {watched ? fd_ : -1, fdEvents, 0}};
         lock.unlock();
         // Yielding waits on the main thread look at the operations again.

@@ -49,6 +49,10 @@ public:
     // returns has been dropped first. Call on the main thread, and keep the descriptor open while
     // the watch is kept.
     virtual std::unique_ptr<ReadinessWatch> whenReady(int fd, short events, std::function<void()> work) = 0;
+
+    // Call on the main thread right before closing `fd`, once its watches have been dropped:
+    // nothing looks at the descriptor any more, even while the work of its last watch still runs.
+    virtual void descriptorClosing(int /*fd*/) {}
 };
 
 // Whether `fd` is ready for `events` now (a hang-up or an error counts as ready).

@@ -45,12 +45,16 @@ bool removePort(const std::string& key, const char* heading) {
 
 } // namespace
 
+std::vector<std::string> ConfigureFailures;
+
 bool ConfigureDevices() {
     bool result = true;
+    ConfigureFailures.clear();
     try {
         const int count = NumPorts;
         for (int i = 1; i <= count; ++i) {
             if (!AddDevice(PortCfg(i), i)) {
+                ConfigureFailures.push_back(PortErrText);
                 // No object stands behind the line, so it cannot be on.
                 if (lineIsOn(PortCfg(i)))
                     OnToOff(i);
@@ -58,13 +62,16 @@ bool ConfigureDevices() {
                 continue;
             }
             if (lineIsOn(PortCfg(i)) && !OpenPort(PortCfg(i), i)) {
+                ConfigureFailures.push_back(PortErrText);
                 OnToOff(i);
                 result = false;
             }
         }
         return result;
     } catch (...) {
-        return trapped("modComm ConfigureDevices Error ");
+        trapped("modComm ConfigureDevices Error ");
+        ConfigureFailures.push_back(PortErrText);
+        return false;
     }
 }
 

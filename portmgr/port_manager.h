@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The port manager: turns the port lines into port objects in PortCollection and opens and
 // closes them with each kind's own sequence. Main thread only. Every procedure answers true when
@@ -12,8 +13,10 @@
 
 // Makes the objects of PortCfg(1..NumPorts) in order and opens the lines that are ON. A line
 // whose object cannot be made, or that fails to open, is switched OFF and makes the result false;
-// the others go on. PortErrText keeps the last reason.
+// the others go on. PortErrText keeps the last reason, ConfigureFailures every one of them.
 bool ConfigureDevices();
+// The reasons of the last ConfigureDevices' failed lines, in table order.
+extern std::vector<std::string> ConfigureFailures;
 
 // By the line's kind (COM, USB, LPT, TCP, SER; "Unknown Device Type" for any other).
 bool AddDevice(const std::string& line, int port);

@@ -7,7 +7,7 @@
 // Longest time the program waits at its end for writes still going out.
 inline constexpr int64_t kEndDeliveryMs = 5000;
 
-// Waits, serving the main thread's queue, until every port object of PortCollection reports its
-// last write complete or `boundMs` has passed, then closes every one of them (which ends their
-// reader threads). True when every write went out in time.
+// Waits, serving the main thread's queue, until the port object of every line that is ON reports
+// its last write complete or `boundMs` has passed, then closes every port object (which ends
+// their reader threads). True when every write went out in time.
 bool DeliverWritesAndClosePorts(int64_t boundMs = kEndDeliveryMs);

@@ -56,6 +56,7 @@ std::string clsTCP::release() {
     if (!ReadTH.CloseTCPRdThread())
         problem = ReadTH.LastRdError();
     if (socket_ != platform::kInvalidSocket) {
+        platform::dispatcher().descriptorClosing(socket_);
         if (!platform::closeSocket(socket_))
             problem = "TCP Close Socket Error: " + lastSocketError();
         socket_ = platform::kInvalidSocket;

@@ -234,6 +234,7 @@ void clsTCPRd::closeAccepted() {
     if (accepted_ == platform::kInvalidSocket)
         return;
     arrival_.reset();
+    platform::dispatcher().descriptorClosing(accepted_);
     platform::closeSocket(accepted_);
     accepted_ = platform::kInvalidSocket;
 }

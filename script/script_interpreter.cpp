@@ -10,6 +10,7 @@
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
 #include "script/download_record.h"
+#include "script/engine_pass.h"
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
@@ -451,6 +452,10 @@ private:
 } // namespace
 
 void RunScript(int port, bool stop, const std::string& fileName) {
+    // A line may wait while it runs (a port closed and opened again): no engine pass may take a
+    // step meanwhile, on this script's port or any other, whether the engine runs the line or
+    // the send that starts the script runs its first one itself.
+    const EngineHold hold;
     try {
         ScriptRun(port).run(stop, fileName);
     } catch (...) {

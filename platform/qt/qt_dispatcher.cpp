@@ -171,6 +171,15 @@ std::unique_ptr<ReadinessWatch> QtDispatcher::whenReady(int fd, short events, st
     return std::make_unique<SlotWatch>(*slot);
 }
 
+void QtDispatcher::descriptorClosing(int fd) {
+    for (const auto& slot : slots_) {
+        if (slot->notifier.socket() != fd)
+            continue;
+        slot->work = nullptr;
+        slot->notifier.setEnabled(false);
+    }
+}
+
 void QtDispatcher::takeReadiness(ReadinessSlot& slot) {
     // Taken out first: the work may drop its watch, or lend the slot to a watch of its own.
     const std::function<void()> work = std::exchange(slot.work, nullptr);

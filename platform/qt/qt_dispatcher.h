@@ -37,6 +37,9 @@ public:
     bool waitFor(int64_t ms, const std::function<bool()>& done) override;
     // Qt's event loop waits for the descriptor with the window events: no thread is woken.
     std::unique_ptr<ReadinessWatch> whenReady(int fd, short events, std::function<void()> work) override;
+    // The descriptor's notifiers are switched off at once: Qt's event loop would otherwise go on
+    // polling a closed descriptor until the work that dropped its watch has run to its end.
+    void descriptorClosing(int fd) override;
 
     // Called on the main thread each time posted work has run (a reader's result, a device
     // thread's wake-up, a wake()): lets the engine driver know that something may have moved.

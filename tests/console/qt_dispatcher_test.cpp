@@ -8,9 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <QString>
+#include <QtGlobal>
 
 #include "platform/qt/qt_dispatcher.h"
 
@@ -120,6 +124,36 @@ TEST_F(QtDispatcherTest, ADescriptorWaitEndsWhenItIsReadyAndStaysQuietWhileItIsN
     EXPECT_TRUE(nestedEnded);
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+std::atomic<int> invalidSocketWarnings{0};
+
+void countInvalidSocketWarnings(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (message.contains("Invalid socket"))
+        ++invalidSocketWarnings;
+}
+
+TEST_F(QtDispatcherTest, ADescriptorClosedByTheWorkOfItsWatchIsNotLookedAtAgain) {
+    // The work that took the descriptor's readiness drops its watch, closes the descriptor and
+    // then waits: the event loop that runs meanwhile must not look at the closed descriptor.
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    invalidSocketWarnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countInvalidSocketWarnings);
+    std::unique_ptr<platform::ReadinessWatch> watch;
+    bool waitedAfterClose = false;
+    watch = dispatcher.whenReady(ends[0], POLLIN, [&] {
+        watch.reset();
+        dispatcher.descriptorClosing(ends[0]);
+        ::close(ends[0]);
+        dispatcher.waitFor(50, nullptr);
+        waitedAfterClose = true;
+    });
+    (void)!::write(ends[1], "x", 1);
+    EXPECT_TRUE(dispatcher.waitFor(5000, [&] { return waitedAfterClose; }));
+    qInstallMessageHandler(previous);
+    ::close(ends[1]);
+    EXPECT_EQ(invalidSocketWarnings, 0);
 }
 
 TEST_F(QtDispatcherTest, WaitsNestInsidePostedWork) {

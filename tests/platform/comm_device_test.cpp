@@ -352,3 +352,40 @@ TEST_F(CommDeviceTest, AReadThatWaitsForASilentPrinterCostsNoProcessorTime) {
     const CommDevice::Arrival arrival = device.takeArrived();
     EXPECT_EQ(std::string(buffer.begin() + arrival.offset, buffer.begin() + arrival.offset + arrival.count), "wxyz");
 }
+
+TEST_F(CommDeviceTest, BytesTheDevicesThreadReadsWakeTheMainThreadAsTheyCome) {
+    // The descriptor was ready, but the main thread's own look at the read took its bytes before
+    // the readiness work ran: that work finds nothing, and the device's thread reads on. Each
+    // of its reads must wake the main thread, which otherwise sleeps until the read's time-out.
+    device.close();
+    CountingDispatcher counting;
+    platform::setDispatcher(&counting);
+    ASSERT_TRUE(device.open("COM3"));
+    CommTimeouts timeouts;
+    timeouts.ReadTotalTimeoutConstant = 60000;
+    ASSERT_TRUE(device.setTimeouts(timeouts));
+    std::vector<uint8_t> buffer(8);
+    uint32_t got = 0;
+    ASSERT_FALSE(device.startRead(buffer, got));
+
+    const auto postsWithin = [&](int ms, int atLeast) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (counting.posts < atLeast && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return counting.posts >= atLeast;
+    };
+    pty.writeMaster("ab");
+    ASSERT_TRUE(postsWithin(kWaitMs, 1)); // the readiness work is queued
+    EXPECT_FALSE(device.isDone(CommDevice::Operation::Read));
+    EXPECT_EQ(device.takeArrived().count, 2u);
+    counting.pump(); // the readiness work finds nothing
+    const int before = counting.posts;
+
+    pty.writeMaster("cd");
+    const bool woken = postsWithin(2000, before + 1);
+    EXPECT_TRUE(woken) << "the device's thread read without waking the main thread";
+    uint32_t taken = 0;
+    EXPECT_TRUE(counting.waitFor(kWaitMs, [&] { return (taken += device.takeArrived().count) == 2; }));
+    device.close();
+    platform::setDispatcher(nullptr);
+}

@@ -6,6 +6,7 @@
 
 #include "tests/sim/sim_printer.h"
 #include "tests/support/program_process.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -66,6 +67,31 @@ TEST(PortManagerProgram, AScriptInAFolderNamedWithLettersBeyondAsciiReachesThePr
         folder.write("K\xc3\xbc" "che/Gr\xc3\xbc\xc3\x9f" "e.txt", "[HEX\n4B 75 65 63 68 65 0A\n");
     std::string errors;
     EXPECT_TRUE(scriptReachesPrinter(folder, printer, script, "Kueche\n", errors)) << errors;
+}
+
+TEST(PortManagerProgram, EveryPortLineThatCannotBeSetUpIsNamedOnTheConsoleWithItsReason) {
+    // Eight lines: COM1 on the printer, COM2 ON on a device that is not there, COM3 to COM8 OFF;
+    // lines 7 and 8 are beyond the ports that can be used. The script prints the console.
+    testsupport::TempFolder folder;
+    testsupport::PtyPair pty;
+    sim::SimPrinter printer;
+    printer.servePty(pty.masterFd());
+    folder.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\nCOM2=" + folder.file("no-such-tty") + "\r\n");
+    std::string lines = "[Communication]\r\nCOM1=115200, DTR, ON\r\nCOM2=115200, DTR, ON\r\n";
+    for (int com = 3; com <= 8; ++com)
+        lines += "COM" + std::to_string(com) + "=115200, DTR, OFF\r\n";
+    folder.write("Startup.ini", lines);
+    folder.write("console.txt", "[UTI\r\nSTAT PRIN\r\n");
+
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.path(), {"console.txt"});
+    ASSERT_TRUE(pelcor.started());
+    EXPECT_TRUE(pelcor.exitWithin(20000).has_value()) << pelcor.errorOutput();
+    // The device's open failed with 2 (not found).
+    EXPECT_NE(printer.received().find("Port: 2.  Invalid Handle: 2\n"
+                                      "Port 7 not available: at most 6 ports can be used\n"
+                                      "Port 8 not available: at most 6 ports can be used\n"),
+              std::string::npos)
+        << printer.received();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/sim/sim_printer.h"
 #include "tests/support/full_device.h"
@@ -37,6 +39,37 @@ TEST(PelcorSerialLinks, AShortReplyShowsItsTrueCountAtTheTimeOutAndNothingComesL
     EXPECT_EQ(received.substr(0, kIdentityRequest.size()), kIdentityRequest);
     const std::string printed = "Total Rcv'd: 17 of  20\nTime out\n" + reply + "\n" + reply + "\n";
     EXPECT_TRUE(received.ends_with(printed)) << received;
+}
+
+TEST(PelcorSerialLinks, ALongLineGoesOutAsFastAsThePrinterTakesIt) {
+    // 30,000 bytes, far more than a pty holds at once, while the port's idle read is armed: the
+    // printer reads as fast as it can, so any pause in the stream is the program's.
+    testsupport::TempFolder folder;
+    testsupport::PtyPair pty;
+    sim::SimPrinter printer;
+    printer.servePty(pty.masterFd());
+    folder.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
+    folder.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\n");
+    std::string line;
+    std::string bytes;
+    for (int i = 0; i < 30000; ++i) {
+        static const char* const kDigits = "0123456789ABCDEF";
+        const int value = 0x20 + i % 0x5F;
+        line += std::string{kDigits[value / 16], kDigits[value % 16], ' '};
+        bytes += static_cast<char>(value);
+    }
+    folder.write("long.txt", "[HEX\r\n" + line + "\r\n");
+
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.path(), {"long.txt"});
+    ASSERT_TRUE(pelcor.started());
+    EXPECT_TRUE(printer.waitForReceived(bytes.size(), 20000)) << pelcor.errorOutput();
+    EXPECT_EQ(pelcor.exitWithin(20000), 0) << pelcor.errorOutput();
+    EXPECT_EQ(printer.received(), bytes);
+    const std::vector<sim::WriteRecord> writes = printer.writes();
+    int64_t longestGapMs = 0;
+    for (size_t i = 1; i < writes.size(); ++i)
+        longestGapMs = std::max(longestGapMs, writes[i].atMs - writes[i - 1].atMs);
+    EXPECT_LE(longestGapMs, 100) << writes.size() << " reads";
 }
 
 TEST(PelcorSerialLinks, AParallelWriteThatFailsEndsTheRunWithTheDevicesError) {
