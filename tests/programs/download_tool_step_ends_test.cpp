@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct LostPrinter {
     const char* name;
     std::vector<std::string> job; // "HOME/" stands for the program folder
-    std::string lostAfter;        // the printer goes once it has got these bytes (and 300 ms more)
+    std::string lostAfter;        // the printer goes once it has got these bytes
+    int lostAfterMs;              // and this many milliseconds more
     bool downloads;        // the printer answers the flash download
     const char* reason;    // on standard error, a regular expression
 };
@@ -78,7 +79,8 @@ TEST_P(TarvikLostPrinter, FailsTheStepWithThePortAndItsError) {
     printer.addRule(kStatusRequest, "\x12\x13");
     if (c.downloads)
         printer.enableDownloads();
-    home.write("fw.bin", patterned(4 * 65536));
+    // Far more than can go out before the loss.
+    home.write("fw.bin", patterned(16 * 65536));
     std::vector<std::string> job = c.job;
     for (std::string& line : job)
         if (const size_t at = line.find("HOME/"); at != std::string::npos)
@@ -91,7 +93,7 @@ TEST_P(TarvikLostPrinter, FailsTheStepWithThePortAndItsError) {
     ASSERT_TRUE(tarvik.started());
     ASSERT_TRUE(testsupport::within(20000, [&] { return printer.received().find(c.lostAfter) != std::string::npos; }))
         << tarvik.errorOutput();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.lostAfterMs));
     printer.stop();
     pty.closeMaster();
 
@@ -109,19 +111,19 @@ TEST_P(TarvikLostPrinter, FailsTheStepWithThePortAndItsError) {
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, TarvikLostPrinter,
     ::testing::Values(
-        LostPrinter{"CountedWait", {"[WAI] RCVT 5 10 04 01", "[HEX] 1B 40"}, kStatusRequest, false,
+        LostPrinter{"CountedWait", {"[WAI] RCVT 5 10 04 01"}, kStatusRequest, 300, false,
                     "tarvik: command file job.txt failed on line 1: port USB, PRINTER CLASS, ON: Read Error 1167"},
-        LostPrinter{"StatusOff", {"[EXP] 12 13 14", "[STA] OFF 10 04 01"}, kStatusRequest, false,
+        LostPrinter{"StatusOff", {"[EXP] 12 13 14", "[STA] OFF 10 04 01"}, kStatusRequest, 300, false,
                     "tarvik: command file job.txt failed on line 2: port USB, PRINTER CLASS, ON: Read Error 1167"},
-        LostPrinter{"StatusOn", {"[EXP] 12 13 14", "[STA] ON 10 04 01"}, kStatusRequest, false,
+        LostPrinter{"StatusOn", {"[EXP] 12 13 14", "[STA] ON 10 04 01"}, kStatusRequest, 300, false,
                     "tarvik: command file job.txt failed on line 2: port USB, PRINTER CLASS, ON: Read Error 1167"},
-        LostPrinter{"DataRequest", {"[DAT] HOME/data.txt", "[GET] 10 04 01"}, kStatusRequest, false,
+        LostPrinter{"DataRequest", {"[DAT] HOME/data.txt", "[GET] 10 04 01"}, kStatusRequest, 300, false,
                     "tarvik: command file job.txt failed on line 2: port USB, PRINTER CLASS, ON: Read Error 1167"},
         // The loss meets the next write; the delay, like any wait, ends on its own.
-        LostPrinter{"Delay", {"[HEX] 1B 40", "[DEL] 20", "[HEX] 1B 40"}, "\x1B\x40", false,
+        LostPrinter{"Delay", {"[HEX] 1B 40", "[DEL] 20", "[HEX] 1B 40"}, "\x1B\x40", 300, false,
                     "tarvik: command file job.txt failed on line 3: port USB, PRINTER CLASS, ON: Invalid Write [0-9]+"},
         // A flash: lost while its first sector goes out, in a block's write or its reply wait.
-        LostPrinter{"Flash", {"[FLA] fw.bin"}, patterned(256), true,
+        LostPrinter{"Flash", {"[FLA] fw.bin"}, patterned(256), 0, true,
                     "tarvik: command file job.txt failed on line 1: port USB, PRINTER CLASS, ON: "
                     "(Read Error 1167|Invalid Write [0-9]+)"}),
     [](const auto& info) { return std::string(info.param.name); });
