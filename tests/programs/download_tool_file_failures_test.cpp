@@ -10,6 +10,7 @@
 
 #include "tests/dltool/fixture_text.h"
 #include "tests/programs/download_tool_home.h"
+#include "tests/support/full_device.h"
 
 namespace {
 
@@ -18,15 +19,16 @@ using dlprogram::DownloadToolHome;
 struct FileFailure {
     const char* name;
     bool lean;                       // kelvor, else tarvik
-    std::vector<std::string> config; // further cfgDlall.txt lines; "HOME/" stands for the program folder
+    std::vector<std::string> config; // further cfgDlall.txt lines; "HOME/" stands for the program folder,
+                                     // "FULL" for a device that takes no byte
     std::vector<std::string> job;    // job.txt, named by FILE
     int exit;
     const char* reason;              // on standard error after "tarvik: " or "kelvor: "; "HOME/" as above
 };
 
-std::string inHome(std::string text, const std::string& home) {
-    for (size_t at = text.find("HOME/"); at != std::string::npos; at = text.find("HOME/", at + home.size()))
-        text.replace(at, 5, home);
+std::string replaced(std::string text, const std::string& word, const std::string& by) {
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
+        text.replace(at, word.size(), by);
     return text;
 }
 
@@ -34,23 +36,26 @@ class TarvikFileFailure : public DownloadToolHome, public ::testing::WithParamIn
 
 TEST_P(TarvikFileFailure, NamesTheFileAndTheSystemsReason) {
     const FileFailure& c = GetParam();
-    const std::string folder = home.file("");
+    const std::string full = testsupport::fullDevice(home.path());
+    const auto inHome = [&](const std::string& text) {
+        return replaced(replaced(text, "HOME/", home.file("")), "FULL", full);
+    };
     printer.addRule("\x10\x04\x01", "\x12");
     home.write("afile", "a file, not a folder");
     home.write("fw.txt", "not an image");
     std::filesystem::create_directory(home.file("folder.bin"));
     std::vector<std::string> config{"FILE, " + home.file("job.txt")};
     for (const std::string& line : c.config)
-        config.push_back(inHome(line, folder));
+        config.push_back(inHome(line));
     configure(config);
     std::vector<std::string> job;
     for (const std::string& line : c.job)
-        job.push_back(inHome(line, folder));
+        job.push_back(inHome(line));
     if (!job.empty())
         home.write("job.txt", dltest::crlfLines(job));
 
     EXPECT_EQ(c.lean ? run(KELVOR_PATH, "KELVOR_HOME") : run(TARVIK_PATH, "TARVIK_HOME"), c.exit);
-    EXPECT_NE(errors.find((c.lean ? "kelvor: " : "tarvik: ") + inHome(c.reason, folder)), std::string::npos)
+    EXPECT_NE(errors.find((c.lean ? "kelvor: " : "tarvik: ") + inHome(c.reason)), std::string::npos)
         << errors;
     EXPECT_EQ(records().find("Download OK"), std::string::npos) << records();
 }
@@ -69,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         FileFailure{"DataFileOfTheCommandFile", false, {}, {"[DAT] HOME/afile/data.txt", "[GET] 10 04 01"}, 1,
                     "command file job.txt failed on line 2: data file HOME/afile/data.txt could not be opened: "
                     "Not a directory"},
+        FileFailure{"DataFileFull", false, {"DATA_FILE, FULL"}, {"[GET] 10 04 01"}, 1,
+                    "command file job.txt failed on line 1: data file FULL could not be written: "
+                    "No space left on device"},
+        FileFailure{"CaptureFileFull", false, {}, {"[UTI] SETU FILO FULL", "[WAI] RCVC 10 04 01"}, 1,
+                    "command file job.txt failed on line 2: capture file FULL could not be written: "
+                    "No space left on device"},
         FileFailure{"CaptureFile", false, {}, {"[UTI] SETU FILO HOME/afile/cap.bin", "[WAI] RCVC 10 04 01"}, 1,
                     "command file job.txt failed on line 1: capture file HOME/afile/cap.bin could not be opened: "
                     "Not a directory"},

@@ -75,8 +75,9 @@ class TarvikLostPrinter : public DownloadToolHome, public ::testing::WithParamIn
 
 TEST_P(TarvikLostPrinter, FailsTheStepWithThePortAndItsError) {
     const LostPrinter& c = GetParam();
-    // Two of the bytes waited for come at once; the rest never does.
-    printer.addRule(kStatusRequest, "\x12\x13");
+    // The reply comes a byte at a time, slower than any wait for it ends while the printer is
+    // there, and keeps a data request's quiet period from passing.
+    printer.addRule(kStatusRequest, "\x12\x13\x14\x15\x16\x17\x18\x19", std::vector<size_t>(8, 1), 400);
     if (c.downloads)
         printer.enableDownloads();
     // Far more than can go out before the loss.
