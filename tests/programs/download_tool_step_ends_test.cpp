@@ -3,7 +3,7 @@
 // wait ends at the run's time-out, and a printer that goes away in the middle of a step (its
 // node hangs up once the step's request has reached it) fails the run with the same status
 // whatever the step, naming the port and the link's own error; a reply cut short by the loss is
-// no reply.
+// no reply. A reply that differs from the expected one ends the run as a mismatch.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentStep{"StatusOn", {"[EXP] 12", "[STA] ON 10 04 01"}, 3},
                       SilentStep{"FlashReply", {"[FLA] fw.bin"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadToolHome, AStatusCheckTheReplyFailsEndsWithTheMismatch) {
+    printer.addRule(kStatusRequest, "\x16");
+    home.write("job.txt", dltest::crlfLines({"[EXP] 06", "[STA] ON 10 04 01", "[HEX] 1B 40"}));
+    configure({"FILE, " + home.file("job.txt")});
+
+    EXPECT_EQ(run(TARVIK_PATH, "TARVIK_HOME"), 1);
+    EXPECT_NE(errors.find("tarvik: command file job.txt failed on line 2: Status mismatch"), std::string::npos)
+        << errors;
+    EXPECT_NE(records().find("Status Expected:     06\r\nStatus Received:     16\r\n"), std::string::npos)
+        << records();
+    // The line after the check is not sent; the printer is reset after the failure.
+    const std::string expected = kStatusRequest + std::string("\x1D\xFF");
+    printer.waitForReceived(expected.size(), 5000);
+    EXPECT_EQ(printer.received(), expected);
+}
 
 struct LostPrinter {
     const char* name;
