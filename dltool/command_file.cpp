@@ -17,6 +17,7 @@
 #include "dltool/filter_component.h"
 #include "dltool/flash_download.h"
 #include "dltool/printer_reset.h"
+#include "dltool/run_failure.h"
 #include "dltool/setup_defaults.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
@@ -81,6 +82,9 @@ constexpr int16_t kHourglass = 11;
 constexpr int16_t kDefaultPointer = 0;
 constexpr int64_t kFilterPollMs = 100;
 
+// The system's reason why the command file of the running top-level run did not open.
+std::string commandFileFailure;
+
 int16_t sectionIdOf(const std::string& header) {
     for (const Section& section : kSections)
         if (section.header == header)
@@ -107,14 +111,16 @@ void resetFromCommandFile() {
     RestartLinkAfterReset();
 }
 
-// What a failed automatic run reports on standard error besides its exit status.
+// What a failed automatic run reports on standard error besides its exit status: where it
+// stopped, and the port or file and the system's reason that stopped it when its step noted
+// them, else the error kind.
 std::string failureReason(const std::string& name) {
-    std::string kind = "Other";
-    if (ErrorKind == kResultTimeout)
-        kind = "Timeout";
-    else if (ErrorKind == kResultStatusMismatch)
-        kind = "Status mismatch";
-    return "command file " + name + " failed on line " + std::to_string(ScriptLine) + ": " + kind;
+    std::string cause = RunFailureCause();
+    if (cause.empty())
+        cause = ErrorKind == kResultTimeout          ? "Timeout"
+                : ErrorKind == kResultStatusMismatch ? "Status mismatch"
+                                                     : "Other";
+    return "command file " + name + " failed on line " + std::to_string(ScriptLine) + ": " + cause;
 }
 
 // Adds why the run's status record is missing to the reason of its failure.
@@ -122,12 +128,15 @@ std::string withRecordFailure(const std::string& reason, bool recorded) {
     return recorded ? reason : reason + "; " + StatusRecordFailure();
 }
 
-// Records a failed run of automatic mode for the program's exit status.
+// Records a failed run of automatic mode for the program's exit status. A command file named
+// by a "[CON" line that does not open fails the file that names it, at that line, which is
+// recorded when that file ends.
 void recordFailedRun(bool opened, const std::string& name, bool recorded) {
-    if (ManualMode)
+    if (ManualMode || (!opened && ScriptDepth > 0))
         return;
     if (!opened)
-        RecordRunFailure(RunExit::FileNotOpened, withRecordFailure("Invalid File Name " + ScriptFile, recorded));
+        RecordRunFailure(RunExit::FileNotOpened,
+                         withRecordFailure("Invalid File Name " + ScriptFile + ": " + commandFileFailure, recorded));
     else if (const std::string port = toolProcedures().PortUnavailable(); !port.empty())
         RecordRunFailure(RunExit::PortUnavailable, withRecordFailure(port, recorded));
     else
@@ -154,6 +163,7 @@ void addHint(const std::string& line) {
 void runNestedFile(const std::string& line) {
     if (ScriptDepth >= kMostWaitingFiles) {
         Display("Command files nested too deep, not run: " + line);
+        NoteRunFailure("command file " + platform::Paths::toHost(line) + ": Command files nested too deep, not run");
         Abort = true;
         return;
     }
@@ -416,8 +426,10 @@ void ProcessCommandFile(const std::string& fileName) {
         if (!FileActive) {
             // Every top-level run waits with the configured time-out, whatever an earlier run's
             // "[TIM" lines set.
-            if (ScriptDepth == 0)
+            if (ScriptDepth == 0) {
                 TimeoutPeriod = kDefaultTimeoutPeriod;
+                ForgetRunFailureCause();
+            }
             ScriptFile = fileName;
             if (ScriptPathSet) {
                 GetFinalPath(ScriptFile);
@@ -429,6 +441,8 @@ void ProcessCommandFile(const std::string& fileName) {
             file = OpenFile(ScriptFile, kTextInput);
             if (file == kFileNotOpened) {
                 Display("Invalid File Name " + ScriptFile);
+                commandFileFailure = FileOpenFailureReason();
+                NoteFileFailure("command file", ScriptFile, "opened");
                 Abort = true;
                 opened = false;
             } else {

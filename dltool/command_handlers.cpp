@@ -137,6 +137,7 @@ void OpenSaveFile(const std::string& line) {
         SaveFileNum = OpenFile(name, kBinaryWrite);
         if (SaveFileNum == kFileNotOpened) {
             Display("Error Opening Special Binary File");
+            NoteFileFailure("binary file", name, "opened");
             SaveFileOpen = false;
             Abort = true;
             return;

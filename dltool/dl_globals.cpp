@@ -15,6 +15,7 @@ std::string FlowControl;
 std::string ConnectionMode;
 bool UseOwnPortSettings = false;
 bool FilterDriverFound = false;
+bool PrinterReached = false;
 
 std::string DownloadID;
 std::string ConfigFileName;
@@ -66,6 +67,7 @@ int16_t SaveFileNum = 0;
 bool SaveFileOpen = false;
 bool CaptureOn = false;
 int16_t CaptureFileNum = 0;
+std::string CaptureFileName;
 std::string CaptureText;
 int16_t ErrorKind = 0;
 int16_t HintCount = 0;
@@ -99,7 +101,7 @@ int32_t FlashAddress = 0;
 
 void resetDownloadToolState() {
     PortSetting = PortStateText = BaudRate = FlowControl = ConnectionMode = "";
-    PortOn = UseOwnPortSettings = FilterDriverFound = false;
+    PortOn = UseOwnPortSettings = FilterDriverFound = PrinterReached = false;
     DownloadID = ConfigFileName = CommandFileName = FilePath = DeleteAfterRun = StatusFile = "";
     StatusRecordOn = ManualMode = false;
     PrinterModel = CompanyName = ScriptDir = LogoDir = FlashDir = BootDir = DataFile = "";
@@ -124,7 +126,7 @@ void resetDownloadToolState() {
     SaveFileNum = 0;
     SaveFileOpen = CaptureOn = false;
     CaptureFileNum = 0;
-    CaptureText = "";
+    CaptureFileName = CaptureText = "";
     ErrorKind = HintCount = 0;
     HintText = {};
     StatusExpected = StatusReceived = SendData = "";

@@ -27,6 +27,9 @@ extern std::string FlowControl;     // "DTR" or "XON/XOFF"
 extern std::string ConnectionMode;  // "DIRECT" (own USB port) or "OPOS"
 extern bool UseOwnPortSettings;     // the setup window's serial settings go to the OPOS settings
 extern bool FilterDriverFound;      // the maker's filter driver is installed and bound
+// The port has opened on the printer since the program started: a printer lost after that is a
+// device error of the step that meets it, not a missing port.
+extern bool PrinterReached;
 
 // ---- Identity, files and folders ----
 extern std::string DownloadID;      // "IdAll": written into every status record and data-file line
@@ -99,6 +102,7 @@ extern int16_t SaveFileNum;        // file number of the save file; 999 when its
 extern bool SaveFileOpen;          // binary-build mode is on
 extern bool CaptureOn;             // a capture file opened by FILO is open
 extern int16_t CaptureFileNum;     // its file number (its own: the save file may be open as well)
+extern std::string CaptureFileName; // its name as FILO gave it
 extern std::string CaptureText;    // text still to be written to the capture file
 
 // Result code of a failed run's status record (a clean run writes kResultOk instead).

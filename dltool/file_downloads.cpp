@@ -9,9 +9,11 @@
 #include "dltool/dl_globals.h"
 #include "dltool/file_handler.h"
 #include "dltool/printer_reset.h"
+#include "dltool/run_failure.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "platform/dispatcher.h"
+#include "platform/paths.h"
 #include "platform/text_util.h"
 
 namespace {
@@ -71,6 +73,7 @@ void DownloadGraphicsFile(int16_t kind, const std::string& line) {
         if (!Abort && file == kFileNotOpened) {
             Display("Error Opening Graphics File");
             Display("File Name = " + name);
+            NoteFileFailure("graphics file", name, "opened");
             Abort = true;
         }
         if (file != kFileNotOpened) {
@@ -121,12 +124,14 @@ void DownloadBootFile(const std::string& line) {
         }
         if (lastThreeLowered(name) != "pbt") {
             Display("Invalid file type.  Download aborted");
+            NoteRunFailure("boot file " + platform::Paths::toHost(name) + ": Invalid file type");
             Abort = true;
             return;
         }
         file = OpenFile(name, kBinaryRead);
         if (file == kFileNotOpened) {
             Display("Error Opening Boot File");
+            NoteFileFailure("boot file", name, "opened");
             Abort = true;
             return;
         }

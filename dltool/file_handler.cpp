@@ -1,15 +1,17 @@
 #include "dltool/file_handler.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "dltool/command_handlers.h"
 #include "dltool/command_parameters.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
 #include "dltool/file_limit.h"
+#include "dltool/run_failure.h"
 #include "dltool/trapped_error.h"
 #include "platform/date_text.h"
 #include "platform/dispatcher.h"
@@ -33,11 +35,14 @@ std::string systemReason(const platform::RuntimeError& error) {
 
 // One open attempt; false when the file is not there (modes 1 and 2) or the system refuses it.
 bool tryOpen(const std::string& hostPath, int16_t mode, int16_t& number) {
-    namespace fs = std::filesystem;
     if (mode == kBinaryRead || mode == kTextInput) {
-        std::error_code error;
-        if (!fs::is_regular_file(hostPath, error)) {
-            lastFailureReason = std::strerror(ENOENT);
+        struct stat status {};
+        if (::stat(hostPath.c_str(), &status) != 0) {
+            lastFailureReason = std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            lastFailureReason = std::strerror(S_ISDIR(status.st_mode) ? EISDIR : ENOENT);
             return false;
         }
     }
@@ -75,8 +80,10 @@ FileTable& downloadFiles() {
 int16_t OpenFile(const std::string& fileName, int16_t mode) {
     try {
         const std::string hostPath = platform::Paths::toHost(fileName);
-        if (!FileWithinLimit(hostPath))
+        if (!FileWithinLimit(hostPath)) {
+            lastFailureReason = "outside the folder the files are kept to";
             return kFileNotOpened;
+        }
         for (int tries = OpenRetries; tries > 0;) {
             if (mode < kBinaryRead || mode > kBinaryWrite) {
                 Display("Unknown File Open Command");
@@ -94,10 +101,18 @@ int16_t OpenFile(const std::string& fileName, int16_t mode) {
                 tries = 1;
         }
     } catch (...) {
-        Display(trappedErrorLine("Error Opening file: ", ": "));
+        lastFailureReason = trappedErrorLine("", ": ");
+        Display("Error Opening file: " + lastFailureReason);
         Display(fileName);
     }
     return kFileNotOpened;
+}
+
+std::string FileOpenFailureReason() { return lastFailureReason; }
+
+void NoteFileFailure(const std::string& what, const std::string& fileName, const std::string& failed) {
+    NoteRunFailure(what + " " + platform::Paths::toHost(fileName) + " could not be " + failed + ": " +
+                   lastFailureReason);
 }
 
 void CloseFile(int16_t fileNum) {
@@ -116,15 +131,21 @@ void UpdateDataFile(const std::string& lineText, const std::string& value) {
         if (number == kFileNotOpened) {
             Abort = true;
             Display("Error opening Data File");
+            NoteFileFailure("data file", DataFile, "opened");
             return;
         }
-        downloadFiles().write(number, platform::nowGeneralDateText() + ", " + DownloadID + ", " + lineText + ", " +
-                                          value + kLineEnd);
+        lastFailureReason.clear();
+        writeThrough(number, platform::nowGeneralDateText() + ", " + DownloadID + ", " + lineText + ", " + value +
+                                 kLineEnd);
         CloseFile(number);
     } catch (...) {
         CloseFile(number);
-        Display(trappedErrorLine("", ": "));
+        const std::string error = trappedErrorLine("", ": ");
+        Display(error);
         Display("Error updating data file");
+        if (lastFailureReason.empty())
+            lastFailureReason = error;
+        NoteFileFailure("data file", DataFile, "written");
         // The reply did not reach the data file: the run must not pass for a good one.
         Abort = true;
     }

@@ -21,6 +21,14 @@ FileTable& downloadFiles();
 // kFileNotOpened.
 int16_t OpenFile(const std::string& fileName, int16_t mode);
 
+// Why the last OpenFile (or data-file write) failed, in the system's words ("No such file or
+// directory").
+std::string FileOpenFailureReason();
+
+// Notes why a run stopped on one of its files (run_failure.h): "<what> <host path> could not be
+// <failed>: <reason of the last failed open or write>".
+void NoteFileFailure(const std::string& what, const std::string& fileName, const std::string& failed);
+
 // Closes a file; a number that is not open is left alone.
 void CloseFile(int16_t fileNum);
 

@@ -10,9 +10,11 @@
 #include "dltool/file_downloads.h"
 #include "dltool/file_handler.h"
 #include "dltool/printer_reset.h"
+#include "dltool/run_failure.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
 #include "platform/dispatcher.h"
+#include "platform/paths.h"
 #include "platform/runtime_error.h"
 #include "platform/text_util.h"
 
@@ -75,12 +77,14 @@ void DownloadFlash(const std::string& line) {
         shownName = platform::lowerAscii(GetFileName(name));
         if (platform::lowerAscii(name.size() > 3 ? name.substr(name.size() - 3) : name) != "bin") {
             Display("Invalid file type.  Download aborted");
+            NoteRunFailure("flash file " + platform::Paths::toHost(name) + ": Invalid file type");
             Abort = true;
             return;
         }
         file = OpenFile(name, kBinaryRead);
         if (file == kFileNotOpened) {
             Display("Error Opening Flash File");
+            NoteFileFailure("flash file", name, "opened");
             Abort = true;
             return;
         }
@@ -97,6 +101,7 @@ void DownloadFlash(const std::string& line) {
         if (sectors == 0) {
             closeImage();
             Display("Flash file is empty.  Download aborted");
+            NoteRunFailure("flash file " + platform::Paths::toHost(name) + ": Flash file is empty");
             Abort = true;
             return;
         }

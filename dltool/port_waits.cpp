@@ -11,6 +11,7 @@
 #include "dltool/hex_bytes.h"
 #include "dltool/receive_handler.h"
 #include "dltool/response_box.h"
+#include "dltool/run_failure.h"
 #include "dltool/timeout_test.h"
 #include "dltool/trapped_error.h"
 #include "dltool/usb_port_object.h"
@@ -51,6 +52,27 @@ bool armSingleByteRead(PortInterface& p) {
     return p.ReadComm(STOP_R_NUM);
 }
 
+// A port that failed under a wait (a read that could not start or ended because the printer is
+// gone): the port's error is shown and stops the run.
+void portFailed(PortInterface& p) {
+    const std::string error = p.LastError();
+    Display(error);
+    NoteRunFailure(PortFailure(error));
+    StopTimeoutTest();
+    SetAbort();
+}
+
+// Takes what a completed read brought; false when the read ended because reading failed, which
+// is then reported as the port's failure. What came before the failure is shown all the same.
+bool takeCompletedRead() {
+    const auto p = port();
+    const bool failed = p->ReadFailed();
+    GetAndProcessRead(kPort);
+    if (failed)
+        portFailed(*p);
+    return !failed;
+}
+
 } // namespace
 
 void PortReady(const std::string& data) {
@@ -67,6 +89,7 @@ void PortReady(const std::string& data) {
         const auto p = port();
         if (!p->WriteComm(data)) {
             Display(p->LastError());
+            NoteRunFailure(PortFailure(p->LastError()));
             Abort = true;
         }
         StopTimeoutTest();
@@ -124,16 +147,17 @@ void WaitForResponse(const std::string& data, int32_t count, bool checkStatus) {
             return;
         }
         if (!p->ReadComm(STOP_R_NUM)) {
-            Display(p->LastError());
-            Abort = true;
+            portFailed(*p);
             ResponsePending = false;
+            return;
         }
         InitializeTimeoutCount();
         while (ResponsePending) {
             p = port();
             if (p->ReadIsComplete()) {
                 ResponsePending = false;
-                GetAndProcessRead(kPort);
+                if (!takeCompletedRead())
+                    return;
             } else if (p->BlockIsComplete()) {
                 GetAndProcessRead(kPort);
             } else if (Abort) {
@@ -172,9 +196,7 @@ void GetAndProcessRead(int16_t index) {
 void WaitData() {
     try {
         const auto readFailed = [](PortInterface& p) {
-            StopTimeoutTest();
-            Display(p.LastError());
-            Abort = true;
+            portFailed(p);
             DataWaitOn = false;
         };
         auto p = port();
@@ -203,7 +225,10 @@ void WaitData() {
                 return;
             }
             if (p->ReadIsComplete()) {
-                GetAndProcessRead(kPort);
+                if (!takeCompletedRead()) {
+                    DataWaitOn = false;
+                    return;
+                }
                 p = port();
                 if (!armSingleByteRead(*p)) {
                     readFailed(*p);
@@ -231,6 +256,7 @@ void DownloadWaitForResponse(int32_t) {
     try {
         auto p = port();
         if (!armSingleByteRead(*p)) {
+            portFailed(*p);
             ResponsePending = false;
             ResponseDone = false;
             Display("Download Function Aborted");
@@ -240,8 +266,8 @@ void DownloadWaitForResponse(int32_t) {
         while (!DownloadWaitEnded()) {
             p = port();
             if (p->ReadIsComplete()) {
-                GetAndProcessRead(kPort);
-                ResponseDone = true;
+                // A failed read leaves the run aborted: the loop ends without a reply.
+                ResponseDone = takeCompletedRead();
             } else if (p->BlockIsComplete()) {
                 GetAndProcessRead(kPort);
             } else {

@@ -5,6 +5,7 @@
 #include "dltool/command_handlers.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
+#include "dltool/run_failure.h"
 #include "dltool/timeout_test.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
@@ -31,10 +32,13 @@ void RestartLinkAfterReset() {
     DelayCommand("08");
     dlcomm::OnToOff(1);
     DelayCommand("80");
-    if (toolProcedures().ReopenPort())
+    if (toolProcedures().ReopenPort()) {
         dlcomm::OffToOn(1);
-    else
+    } else {
         Display(PortErrText);
+        // Should the run meet the missing printer later, this is why.
+        NoteRunFailure(PortFailure(PortErrText));
+    }
 }
 
 void ResetCleanup() {

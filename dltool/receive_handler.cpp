@@ -6,8 +6,11 @@
 #include "dltool/dl_globals.h"
 #include "dltool/file_handler.h"
 #include "dltool/response_box.h"
+#include "dltool/run_failure.h"
 #include "dltool/trapped_error.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/runtime_error.h"
 
 namespace {
 
@@ -29,8 +32,15 @@ void collect(unsigned char c) {
         shown = hexDigits(c, true) + " ";
     StatusReceived += shown;
     ResponseText += shown;
-    if (CaptureOn)
-        downloadFiles().write(CaptureFileNum, DisplayMode == 1 ? shown : std::string(1, static_cast<char>(c)));
+    if (CaptureOn) {
+        try {
+            downloadFiles().write(CaptureFileNum, DisplayMode == 1 ? shown : std::string(1, static_cast<char>(c)));
+        } catch (const platform::RuntimeError& error) {
+            NoteRunFailure("capture file " + platform::Paths::toHost(CaptureFileName) + " could not be written: " +
+                           (error.systemReason().empty() ? std::string(error.what()) : error.systemReason()));
+            throw;
+        }
+    }
     if (DisplayMode == 3 && ResponseText.size() > kDataModeBoxLimit) {
         ClearResponseText();
         StatusReceived.clear();

@@ -22,7 +22,8 @@ ToolProcedures fullToolProcedures() {
     // The printer comes back from a reset on the USB printer class.
     procedures.ReopenPort = [] { return dlcomm::OpenPort("USB, P", 1); };
     procedures.PortUnavailable = [] {
-        return platform::upperAscii(PortSetting).ends_with("OFF") ? "port " + PortSetting + ": " + PortErrText : "";
+        const bool off = platform::upperAscii(PortSetting).ends_with("OFF");
+        return off && !PrinterReached ? "port " + PortSetting + ": " + PortErrText : "";
     };
     procedures.LoadLogoBitmap = LoadLogoBitmap;
     procedures.OposLine = ProcessOPOSCommand;

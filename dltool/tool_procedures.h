@@ -33,7 +33,9 @@ struct ToolProcedures {
     std::function<void()> CheckPort;
     // Opens the port again after a printer reset; false with the reason in PortErrText.
     std::function<bool()> ReopenPort;
-    // Why the port a run needs is missing or OFF, "port <name>: <reason>"; "" while it is there.
+    // Why the port a run needs is missing or OFF, "port <name>: <reason>", while it has never
+    // reached the printer (PrinterReached); "" otherwise: a printer lost after it was reached is
+    // the failure of the step that met the loss.
     std::function<std::string()> PortUnavailable;
 
     // A bitmap or logo download in OPOS mode; false when it did not happen.

@@ -79,8 +79,10 @@ bool AddDevice(const std::string& portLine, int16_t index) {
 bool OpenPort(const std::string& portLine, int16_t index) {
     try {
         const std::string key = deviceKey(portLine);
-        if (OpenUsb(key, index))
+        if (OpenUsb(key, index)) {
+            PrinterReached = true;
             return true;
+        }
         PortErrText = "Port:" + std::to_string(index) + ".  " + kUnknownDeviceType + " - " +
                       PortOpenReason(key, UsbPortAt(index)->LastError());
         return false;

@@ -20,7 +20,8 @@ void OffToOn(int16_t index);
 // Adds a USB port object under the line's key; "Unknown Device Type" when that fails.
 bool AddDevice(const std::string& portLine, int16_t index);
 
-// Opens the object at `index` through the interface the line's key chooses; on failure
+// Opens the object at `index` through the interface the line's key chooses (PrinterReached once
+// it opens); on failure
 // PortErrText is "Port:<index>.  Unknown Device Type - " and the reason (port_open_reason.h).
 bool OpenPort(const std::string& portLine, int16_t index);
 

@@ -38,11 +38,13 @@ void setupCommand(const std::string& sub, const std::string& line) {
         if (CaptureOn)
             CloseFile(CaptureFileNum);
         const std::string name = fileNameOf(line);
+        CaptureFileName = name;
         CaptureFileNum = OpenFile(name, DisplayMode == 1 ? kTextAppend : kBinaryWrite);
         CaptureOn = CaptureFileNum != kFileNotOpened;
         if (!CaptureOn) {
             Display("Error Opening Save File");
             Display("File Name = " + name);
+            NoteFileFailure("capture file", name, "opened");
             Abort = true;
         }
     } else if (sub == "FILC") {

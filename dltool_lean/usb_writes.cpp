@@ -2,6 +2,7 @@
 
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
+#include "dltool/run_failure.h"
 #include "dltool/trapped_error.h"
 #include "dltool_lean/usb_module.h"
 
@@ -22,6 +23,7 @@ bool usbSelected() {
 
 void sendFailed() {
     Display(UsbModuleError());
+    NoteRunFailure(PortFailure(UsbModuleError()));
     Abort = true;
 }
 
@@ -29,12 +31,15 @@ void sendFailed() {
 bool openPipes() {
     if (OpenUSB()) {
         unavailable.clear();
+        PrinterReached = true;
         return true;
     }
     unavailable = UsbModuleError();
     if (unavailable.starts_with(kUsbNotFound))
         unavailable += " - no printer on the native USB driver: is it switched on and plugged in?";
-    sendFailed();
+    Display(UsbModuleError());
+    NoteRunFailure(PortFailure(unavailable));
+    Abort = true;
     return false;
 }
 
@@ -85,7 +90,11 @@ void EndDownload() {
     pipesHeld = false;
 }
 
-std::string PortUnavailable() { return unavailable.empty() ? "" : "port USB: " + unavailable; }
+std::string PortUnavailable() {
+    if (unavailable.empty() || (PrinterReached && unavailable != kUsbNotSelected))
+        return "";
+    return "port USB: " + unavailable;
+}
 
 void CheckPort() {}
 

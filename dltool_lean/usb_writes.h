@@ -19,7 +19,8 @@ void BeginDownload();
 void EndDownload();
 
 // Why the printer could not be reached: "port USB: " and the reason the last send or download
-// found no printer to open (or found USB not selected); "" once an open succeeded.
+// found no printer to open, while no send has ever reached it (PrinterReached), or found USB not
+// selected; "" once an open succeeded. A printer lost after it was reached fails its step.
 std::string PortUnavailable();
 
 // Nothing stays open between sends, so the port needs no check and nothing to be reopened

@@ -34,6 +34,10 @@ public:
     virtual bool WriteFailed() const { return false; }
     virtual bool ReadComm(int32_t lReadFlg) = 0;
     virtual bool ReadIsComplete() = 0;
+    // True when the read cycle that ReadIsComplete reports ended because reading failed (the
+    // device went, the link dropped) rather than because its count came; LastError says why.
+    // GetReadData, which takes what came before the failure, ends the cycle and clears it.
+    virtual bool ReadFailed() const { return false; }
     virtual bool BlockIsComplete() = 0;
     virtual std::string GetReadData() = 0;
     virtual bool ReadShutdown(int32_t lType) = 0;

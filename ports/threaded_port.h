@@ -26,6 +26,7 @@ public:
     bool WriteIsComplete() override { return writeComplete_; }
     bool ReadComm(int32_t lReadFlg) override;
     bool ReadIsComplete() override { return total_ >= readCount_ || runFailed_; }
+    bool ReadFailed() const override { return runFailed_; }
     bool BlockIsComplete() override { return blockFlag_; }
     bool DataAvailable() override { return blockFlag_; }
     std::string GetReadData() override;

@@ -2,6 +2,8 @@
 
 #include "dltool/port_waits.h"
 #include "dltool/receive_handler.h"
+#include "dltool/run_failure.h"
+#include "platform/win_error.h"
 #include "tests/dltool/usb_printer_fixture.h"
 
 namespace {
@@ -143,6 +145,48 @@ INSTANTIATE_TEST_SUITE_P(
                       AutomaticDataWaitCase{"ShortReplyShortTimeOut", 500, 2, 2 * 300 + 1000, false},
                       AutomaticDataWaitCase{"EndlessReplyShortTimeOut", 500, 100, 2000, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A printer that goes while a wait reads: the read fails after part of the reply, and each
+// kind of wait ends the run with the port's error instead of taking the part for the reply.
+TEST_F(PortWaits, AReadThatFailsIsNoReply) {
+    struct Case {
+        const char* name;
+        const char* part; // what came before the failure
+        void (*wait)();
+    };
+    const Case cases[] = {
+        {"counted reply", "\x12", [] { dlcomm::WaitForResponse("10 04 01", 3, false); }},
+        {"status check", "\x12", [] {
+             StatusExpected = "12 13 14";
+             dlcomm::WaitForResponse("10 04 01", 3, true);
+         }},
+        {"data request", "\x12", [] {
+             DataWaitOn = true;
+             dlcomm::WaitData();
+         }},
+        // One byte is a flash step's whole reply: the failure comes first.
+        {"flash reply", "", [] { dlcomm::DownloadWaitForResponse(5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitEventFlags();
+        ForgetRunFailureCause();
+        mainWindow.status.items.clear();
+        ReceiveState = kReceiveCollectText;
+        ErrorKind = kResultOther;
+        if (*c.part != 0)
+            reply({c.part});
+        usb.queueRead({"", platform::kErrorDeviceNotConnected});
+        c.wait();
+        EXPECT_TRUE(Abort);
+        EXPECT_TRUE(shown("Read Error 1167"));
+        EXPECT_FALSE(shown("Status Error:"));
+        EXPECT_FALSE(ResponseDone);
+        EXPECT_FALSE(TimeoutActive);
+        EXPECT_EQ(ErrorKind, kResultOther);
+        EXPECT_EQ(RunFailureCause(), "port USB, PRINTER CLASS, ON: Read Error 1167");
+    }
+}
 
 TEST_F(PortWaits, CancelEndsAReplyWait) {
     cancelAfter(500);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "console_line/run_exit.h"
+#include "dltool/run_failure.h"
 #include "dltool_lean/usb_writes.h"
 #include "platform/win_error.h"
 #include "tests/dltool_lean/lean_fixture.h"
@@ -82,6 +84,31 @@ TEST_F(UsbSends, ASendThatDoesNotReachThePrinterStopsTheRun) {
         EXPECT_EQ(lean::PortUnavailable(), c.unavailable);
     }
     EXPECT_EQ(statusRecords().find("Download OK"), std::string::npos);
+}
+
+// One rule for a printer that is not there, however far the program got: missing before any
+// send reached it, the port is unavailable (3); gone after that, the step that meets the loss
+// fails with the port's error (1).
+TEST_F(UsbSends, APrinterGoneAfterASendReachedItIsADeviceError) {
+    const std::string noPrinter =
+        "port USB: EnumDevError: 259 - no printer on the native USB driver: is it switched on and plugged in?";
+    for (const bool reachedBefore : {false, true}) {
+        SCOPED_TRACE(reachedBefore ? "reached before" : "never reached");
+        PrinterReached = false;
+        if (reachedBefore)
+            runScript({"[HEX] 1B 40"});
+        usb.failList(platform::kErrorNoMoreItems);
+        ManualMode = false;
+        ForgetRunFailure();
+        runScript({"[MES] first", "[HEX] 1B 40"});
+        usb.failList(0);
+
+        EXPECT_EQ(RunFailureCause(), noPrinter);
+        EXPECT_EQ(RecordedRunExit(), reachedBefore ? RunExit::Failed : RunExit::PortUnavailable);
+        EXPECT_EQ(RecordedRunFailure(),
+                  reachedBefore ? "command file main.txt failed on line 2: " + noPrinter : noPrinter);
+    }
+    ForgetRunFailure();
 }
 
 TEST_F(UsbSends, AResetLineResetsThePrinterAndGivesItTimeToComeBack) {
