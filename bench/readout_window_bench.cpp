@@ -1,8 +1,8 @@
 // The printer utility's read-out window listing a stored image at the definition file's limits:
 // 999 lines (NumLines has at most three digits), each 80 characters (two list rows) or 540
-// characters (ten rows, as long as a line over the largest normalised image gets). The window
-// keeps 999 rows, so most of what is added pushes an old row out. A run is the "Get
-// Configuration" press and the window showing its result.
+// characters (ten rows: a TEXT line over most of the largest image). The window keeps 999 rows,
+// so most of what is added pushes an old row out. A run is the "Get Configuration" press and the
+// window showing its result.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
