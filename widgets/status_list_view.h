@@ -6,8 +6,8 @@
 class QListWidget;
 
 // A status writer's view of a list widget (the console's lstStatus, a KW page's status list, the
-// download tool's lstUtilityStatus). Lines are bytes and are shown as Latin-1. The view draws the
-// list's rows from then on (StatusRowDelegate).
+// download tool's lstUtilityStatus, the read-out window's list). Lines are bytes and are shown
+// as Latin-1. The view draws the list's rows from then on (StatusRowDelegate).
 class StatusListView : public StatusList {
 public:
     explicit StatusListView(QListWidget& list);

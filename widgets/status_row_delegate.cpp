@@ -1,5 +1,7 @@
 #include "widgets/status_row_delegate.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,11 +12,24 @@ namespace {
 // Rows laid out at a time: more than a status list keeps.
 constexpr int kLaidOutRows = 512;
 
+// A character that the style's text layout places by rules of its own: a line break (the
+// item's text has turned LF into a line separator; CR, NEL, VT and FF stay) gives the row more
+// lines, each put where the style puts it, and a tab or another control character is laid out
+// apart from the text around it.
+bool laidOutByStyle(QChar c) {
+    const char16_t code = c.unicode();
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
 bool plainRow(const QStyleOptionViewItem& row) {
     constexpr auto kOwnDrawing = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator |
                                  QStyleOptionViewItem::WrapText;
-    return !(row.features & kOwnDrawing) && row.direction == Qt::LeftToRight &&
-           row.displayAlignment == (Qt::AlignLeft | Qt::AlignVCenter);
+    // The style draws the focus frame of the current row after its text, over it.
+    return !(row.features & kOwnDrawing) && !(row.state & QStyle::State_HasFocus) &&
+           row.direction == Qt::LeftToRight &&
+           row.displayAlignment == (Qt::AlignLeft | Qt::AlignVCenter) &&
+           std::none_of(row.text.cbegin(), row.text.cend(), laidOutByStyle);
 }
 
 QPalette::ColorGroup colorGroup(const QStyleOptionViewItem& row) {

@@ -5,8 +5,11 @@
 
 // Draws a status list's rows as the list's own delegate would, keeping each row's laid-out text:
 // a list that scrolls by a row repaints every row it shows, and laying their text out again is
-// most of what a repaint costs. Rows with an icon, a check box, wrapping or an alignment of their
-// own are drawn by the list's own delegate.
+// most of what a repaint costs. The rows this would draw otherwise than the list's own delegate
+// are drawn by that delegate: rows with an icon, a check box, wrapping or an alignment of their
+// own, the row that holds the keyboard focus (its focus frame goes over its text), and rows
+// whose text holds a line break or another control character (a status line may carry the CR LF
+// of a printer's or a device's message).
 class StatusRowDelegate : public QStyledItemDelegate {
 public:
     explicit StatusRowDelegate(QObject* parent);

@@ -45,6 +45,7 @@ frmConfigIn::frmConfigIn(ConfigReadOut& readOut, std::function<void()> unload)
     courier.setStyleHint(QFont::TypeWriter);
     courier.setFixedPitch(true);
     lstStatus->setFont(courier);
+    statusList_ = std::make_unique<StatusListView>(*lstStatus);
 
     fraSelect = new QGroupBox(QStringLiteral("Display and"), this);
     fraSelect->setGeometry(12, 300, 200, 88);
@@ -62,7 +63,7 @@ frmConfigIn::frmConfigIn(ConfigReadOut& readOut, std::function<void()> unload)
 
 void frmConfigIn::btnConfiguration_Click() { readOut_.btnConfiguration_Click(); }
 
-void frmConfigIn::btnClear_Click() { lstStatus->clear(); }
+void frmConfigIn::btnClear_Click() { statusList_->Clear(); }
 
 void frmConfigIn::btnExit_Click() { close(); }
 
@@ -79,19 +80,15 @@ void frmConfigIn::closeEvent(QCloseEvent* event) {
     unload_();
 }
 
-void frmConfigIn::AddStatusItem(const std::string& item) { lstStatus->addItem(latin1(item)); }
+void frmConfigIn::AddStatusItem(const std::string& item) { statusList_->AddItem(item); }
 
-int frmConfigIn::StatusItemCount() const { return lstStatus->count(); }
+int frmConfigIn::StatusItemCount() const { return statusList_->ListCount(); }
 
-void frmConfigIn::RemoveStatusItem(int index) { delete lstStatus->takeItem(index); }
+void frmConfigIn::RemoveStatusItem(int index) { statusList_->RemoveItem(index); }
 
-void frmConfigIn::SelectStatusItem(int index) {
-    if (index >= 0 && index < lstStatus->count())
-        lstStatus->scrollToItem(lstStatus->item(index));
-    lstStatus->setCurrentRow(index);
-}
+void frmConfigIn::SelectStatusItem(int index) { statusList_->SetListIndex(index); }
 
-void frmConfigIn::ClearStatus() { lstStatus->clear(); }
+void frmConfigIn::ClearStatus() { statusList_->Clear(); }
 
 bool frmConfigIn::SaveTicked() const { return chkSave->isChecked(); }
 

@@ -1,11 +1,13 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QWidget>
 
 #include "console/readout/config_readout.h"
 #include "console/readout/readout_window.h"
+#include "widgets/status_list_view.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -58,6 +60,8 @@ private:
 
     ConfigReadOut& readOut_;
     std::function<void()> unload_;
+    // lstStatus as the read-out writes it: each row measured once, drawn from its kept layout.
+    std::unique_ptr<StatusListView> statusList_;
 };
 
 // The printer utility's one read-out window, ConfigInForm, with the read-out that outlives it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/readout/config_list_writer.h"
+#include "console/readout/definition_lines.h"
 #include "console/readout/definition_language.h"
 #include "console/readout/fetch_script.h"
 #include "console/readout/image_layout.h"
@@ -12,6 +13,8 @@
 #include "console/readout/printer_replies.h"
 #include "console/readout/readout_state.h"
 #include "engine_state/port_state.h"
+#include "platform/clock.h"
+#include "platform/dispatcher.h"
 #include "platform/paths.h"
 #include "platform/profile_ini.h"
 #include "platform/text_util.h"
@@ -32,6 +35,10 @@ const char* const kIdentityQuery = "1D 49 40 27";
 const char* const kVersionQuery = "1D 49 40 A3";
 constexpr int32_t kIdentityReplyLength = 17;
 constexpr int32_t kVersionReplyLength = 6;
+
+// Longest time the definition lines run without letting the window system in: a long read-out
+// keeps its window and the console painting and answering meanwhile.
+constexpr int64_t kLinesBetweenYieldsMs = 50;
 
 const char* const kReceivedImage = "nvTemp.dat";
 const char* const kNormalisedImage = "tmpNVRAM.dat";
@@ -316,14 +323,20 @@ void ConfigReadOut::runDefinitionLines(const Job& job, int saveFileNum, std::str
     }
     ConfigDefinitions definitions([this]() -> ConfigReadOutWindow& { return window(); },
                                   job.port, saveFileNum, std::move(image));
+    const DefinitionLines lines(ini);
     const int32_t count = literalNumber(numLines);
+    int64_t lastYield = platform::clock().nowMs();
     for (int64_t n = 1; n <= count; ++n) {
-        const std::string line = ini.getString("NVRAM", "NV" + std::to_string(n), "NONE");
+        const std::string line = lines.line(n);
         if (valueMissing(line)) {
             show("Error in print configuration file");
             return;
         }
         definitions.ProcessConfigEntry(line);
+        if (platform::clock().nowMs() - lastYield >= kLinesBetweenYieldsMs) {
+            platform::dispatcher().pump();
+            lastYield = platform::clock().nowMs();
+        }
     }
 }
 

@@ -20,7 +20,9 @@
 // stored image (ConfigQzFile) is interpreted at once, without a word to the printer.
 //
 // Every message goes to the window's status list. The read-out outlives its window, so a flow
-// switch made for a fetch is put back even when the window was closed while the fetch ran.
+// switch made for a fetch is put back even when the window was closed while the fetch ran. A
+// long run of definition lines lets the window system in now and then, so the windows keep
+// painting and answering while it lists.
 //
 // A fetch keeps what it was started with (port, port line, definition file, save file and its
 // flow switch) until its call back, so that opening the read-out again, on another port, while

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "console/readout/readout_state.h"
 #include "console/save_file_dialog.h"
 #include "console/startup_window.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "script/engine_procedures.h"
@@ -180,6 +183,55 @@ TEST_F(PelcorStartUp, AStoredImageIsReadOutAndSavedThroughTheReadOutWindow) {
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->chkSave->isChecked());
     EXPECT_EQ(ConfigDefFile, "");
+}
+
+// A clock that moves 10 ms each time it is read: every few definition lines take long enough
+// for the read-out to yield.
+class SteppingClock : public platform::Clock {
+public:
+    int64_t nowMs() const override { return now_ += 10; }
+    bool waitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, int64_t deadlineMs) override {
+        return nowMs() >= deadlineMs;
+    }
+
+private:
+    mutable int64_t now_ = 0;
+};
+
+TEST_F(PelcorStartUp, TheReadOutWindowClosedWhileALongListingYieldsGivesWayToAFreshOne) {
+    std::string image;
+    for (int i = 0; i < 540; ++i)
+        image += static_cast<char>('!' + i % 94);
+    home.write("nvr/image.dat", image);
+    std::string definitions = "[QZTYPE]\r\nQZ=NVRDIR\r\nQZFILE=image.dat\r\n[NVRAM]\r\nNumLines=999\r\n";
+    for (int n = 1; n <= 999; ++n)
+        definitions += "NV" + std::to_string(n) + "=TEXT,Line " + std::to_string(n) + ",0,=511\r\n";
+    home.write("nvr/stored.ini", definitions);
+    frmMain& console = start();
+    console.txtFile->setText(QString::fromStdString(home.file("nvr/stored.ini")));
+    console.AutoToSendCmd();
+    frmConfigIn* window = shownReadOut();
+    ASSERT_NE(window, nullptr);
+
+    // Exit is pressed at the listing's first yield; the rest of the lines open a fresh window.
+    int listedWhenClosed = -1;
+    QTimer::singleShot(0, window, [&listedWhenClosed, window] {
+        listedWhenClosed = window->lstStatus->count();
+        window->btnExit->click();
+    });
+    SteppingClock stepping;
+    platform::setClock(&stepping);
+    window->btnConfiguration->click();
+    platform::setClock(nullptr);
+
+    EXPECT_GT(listedWhenClosed, 0);
+    EXPECT_LT(listedWhenClosed, 999);
+    frmConfigIn* fresh = shownReadOut();
+    ASSERT_NE(fresh, nullptr);
+    const std::vector<std::string> rows = items(*fresh->lstStatus);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), image.substr(457, 54));
+    QApplication::processEvents();
 }
 
 } // namespace

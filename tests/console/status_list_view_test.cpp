@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QListWidget>
 #include <QPixmap>
@@ -57,30 +59,62 @@ TEST_F(StatusListViewTest, ALineAddedToAFullListMeasuresOnlyItsOwnRows) {
     EXPECT_EQ(list.item(list.count() - 1)->text().toStdString(), "end");
 }
 
-// A status list as the view draws it, and the same rows as the list's own delegate draws them.
+// A status list as the view draws it, and the same rows as the list's own delegate draws them,
+// in the window's font and in the fixed-pitch font of the read-out window's list.
 TEST(StatusRowDrawing, RowsLookAsTheListsOwnDelegateDrawsThem) {
-    QListWidget drawn;
-    QListWidget reference;
-    StatusListView drawnView(drawn);
-    StatusListView referenceView(reference);
-    reference.setItemDelegate(new QStyledItemDelegate(&reference));
-    for (QListWidget* list : {&drawn, &reference})
-        list->resize(400, 254);
-    const std::string lines[] = {"Downloading TCP Sector: 7", "", "AVAWAY Tj To Ty \xe9\xb0\xb1 (0D) (0A)",
-                                 std::string(70, 'W'), "Printer reset"};
-    for (int round = 0; round < 4; ++round)
-        for (const std::string& line : lines) {
-            AddLineInPieces(drawnView, line);
-            AddLineInPieces(referenceView, line);
+    QFont fixedPitch(QStringLiteral("Courier"));
+    fixedPitch.setStyleHint(QFont::TypeWriter);
+    fixedPitch.setFixedPitch(true);
+    // Eight rows a round; a text with a line break keeps it and gets a row two lines high.
+    const std::string lines[] = {"Downloading TCP Sector: 7",
+                                 "",
+                                 "Port: 1.  USB, P Open error:\r\nEnumDevError: 259",
+                                 "AVAWAY Tj To Ty \xe9\xb0\xb1 (0D) (0A)",
+                                 std::string(70, 'W'),
+                                 "UNABLE TO OPEN PORT.\nPort  1 is Off",
+                                 "Printer reset"};
+    for (const QFont& font : {QApplication::font(), fixedPitch}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        QListWidget drawn;
+        QListWidget reference;
+        StatusListView drawnView(drawn);
+        StatusListView referenceView(reference);
+        reference.setItemDelegate(new QStyledItemDelegate(&reference));
+        for (QListWidget* list : {&drawn, &reference}) {
+            list->resize(400, 254);
+            list->setFont(font);
         }
-    for (const int row : {-1, drawn.count() - 10, drawn.count() - 2}) {
-        drawn.setCurrentRow(row);
-        reference.setCurrentRow(row);
-        EXPECT_EQ(drawn.grab().toImage(), reference.grab().toImage()) << "current row " << row;
+        for (int round = 0; round < 4; ++round)
+            for (const std::string& line : lines) {
+                AddLineInPieces(drawnView, line);
+                AddLineInPieces(referenceView, line);
+            }
+        ASSERT_GT(drawn.visualItemRect(drawn.item(drawn.count() - 6)).height(),
+                  drawn.visualItemRect(drawn.item(drawn.count() - 1)).height());
+        for (const int row : {-1, drawn.count() - 10, drawn.count() - 6, drawn.count() - 2}) {
+            drawn.setCurrentRow(row);
+            reference.setCurrentRow(row);
+            EXPECT_EQ(drawn.grab().toImage(), reference.grab().toImage()) << "current row " << row;
+        }
+        // Shown, active and with the keyboard focus, the current row wears the focus frame.
+        QImage focused[2];
+        QListWidget* const lists[] = {&drawn, &reference};
+        for (int i : {0, 1}) {
+            QListWidget& list = *lists[i];
+            list.setCurrentRow(list.count() - 5);
+            list.show();
+            list.activateWindow();
+            list.setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(list.hasFocus());
+            focused[i] = list.grab().toImage();
+            list.hide();
+        }
+        EXPECT_EQ(focused[0], focused[1]) << "focused";
+        drawn.setEnabled(false);
+        reference.setEnabled(false);
+        EXPECT_EQ(drawn.grab().toImage(), reference.grab().toImage()) << "disabled";
     }
-    drawn.setEnabled(false);
-    reference.setEnabled(false);
-    EXPECT_EQ(drawn.grab().toImage(), reference.grab().toImage()) << "disabled";
 }
 
 } // namespace

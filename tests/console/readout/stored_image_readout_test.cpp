@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,54 @@ TEST_F(StoredImageReadOut, RefusalsAndFileErrorsEndTheReadOutWithTheirMessage) {
     readOut.btnConfiguration_Click();
     EXPECT_EQ(window.items, std::vector<std::string>{"No Active Ports"});
     EXPECT_TRUE(port->writes.empty());
+}
+
+// A window whose list takes 10 ms for each row it is given, as a slow list would.
+class SlowReadOutWindow : public FakeReadOutWindow {
+public:
+    explicit SlowReadOutWindow(testsupport::FakeClock& clock) : clock_(clock) {}
+    void AddStatusItem(const std::string& item) override {
+        clock_.advance(10);
+        FakeReadOutWindow::AddStatusItem(item);
+    }
+
+private:
+    testsupport::FakeClock& clock_;
+};
+
+TEST_F(StoredImageReadOut, ALongListingLetsTheWindowSystemInNowAndThen) {
+    std::vector<std::string> lines;
+    std::vector<std::string> items;
+    for (int n = 1; n <= 40; ++n) {
+        lines.push_back("MSG,Setting " + std::to_string(n));
+        items.push_back("Setting " + std::to_string(n));
+    }
+    openWith("40", lines);
+    SlowReadOutWindow slow(time.clock);
+    shownWindow = &slow;
+
+    // Work that comes in for the main thread notes how far the list has got each time it runs.
+    std::vector<size_t> listedWhenRun;
+    std::function<void()> note = [&] {
+        listedWhenRun.push_back(slow.items.size());
+        platform::dispatcher().post(note);
+    };
+    platform::dispatcher().post(note);
+    readOut.btnConfiguration_Click();
+
+    EXPECT_EQ(slow.items, items);
+    // 400 ms of listing: the queue ran several times on the way, the first time long before the
+    // list was done.
+    ASSERT_GE(listedWhenRun.size(), 4u);
+    EXPECT_LT(listedWhenRun.front(), items.size() / 2);
+    EXPECT_TRUE(std::is_sorted(listedWhenRun.begin(), listedWhenRun.end()));
+
+    // A listing that takes no time at all runs through without a yield.
+    shownWindow = &window;
+    listedWhenRun.clear();
+    readOut.btnConfiguration_Click();
+    EXPECT_EQ(window.items, items);
+    EXPECT_TRUE(listedWhenRun.empty());
 }
 
 } // namespace
