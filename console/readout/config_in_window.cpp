@@ -108,6 +108,7 @@ ConfigInFormHost::ConfigInFormHost()
 
 ConfigInFormHost::~ConfigInFormHost() {
     consoleProcedures().ShowConfigInForm = nullptr;
+    consoleProcedures().ReadStoredImage = nullptr;
     engineProcedures().ProcessConfigFile = nullptr;
     delete form_;
 }
@@ -120,6 +121,7 @@ void ConfigInFormHost::Install() {
         window.raise();
         window.activateWindow();
     };
+    consoleProcedures().ReadStoredImage = [this] { return readOut_.ReadStoredImage(); };
     InstallConfigReadOut(readOut_);
 }
 
