@@ -16,6 +16,7 @@
 #include "engine_state/port_state.h"
 #include "platform/text_util.h"
 #include "platform/win_error.h"
+#include "portmgr/port_line.h"
 #include "portmgr/port_manager.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
@@ -90,8 +91,10 @@ void frmStartup::tmrStateMachine_Timer() {
     main_->show();
     for (const std::string& refusal : StartupRefusals)
         DisplayLine(refusal);
-    if (!ok)
+    if (!ok) {
         DisplayLine(PortErrText);
+        startupOpenFailure_ = PortErrText;
+    }
     tmrMain.start();
     YieldDivider = kYieldDivider;
     started_ = true;
@@ -153,9 +156,14 @@ void frmStartup::endIniAutoMode() {
 }
 
 void frmStartup::endAutoModeUnstarted(const std::string& why) {
-    if (!namesIniFile(AutoModeText) && !PortReady(main_->selectedPort()))
-        RecordRunFailure(RunExit::PortUnavailable, PortErrText);
-    else
+    const int port = main_->selectedPort();
+    if (!namesIniFile(AutoModeText) && !PortReady(port)) {
+        // A port that is off because it could not be opened at start says why it could not.
+        std::string reason = PortErrText;
+        if (isPortNumber(port) && startupOpenFailure_.starts_with("Port:" + displayNumber(port) + "."))
+            reason += " (opening it at start failed: " + startupOpenFailure_ + ")";
+        RecordRunFailure(RunExit::PortUnavailable, reason);
+    } else
         RecordRunFailure(RunExit::Failed, "nothing was started for " + AutoModeText + ": " + why);
     main_->Form_Unload();
 }

@@ -68,6 +68,9 @@ private:
     std::unique_ptr<frmMain> main_;
     bool started_ = false;     // the start-up tick has finished
     bool autoModeDue_ = false; // the auto-mode tick came before that
+    // Why opening the ports at start failed, "Port:<n>.  <reason>" for the last port that did
+    // not open; "" when all opened.
+    std::string startupOpenFailure_;
 };
 
 // The program's two windows, for the windows that reach them.
