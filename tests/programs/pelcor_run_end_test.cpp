@@ -117,6 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "bank.ib2 Aborted: Data error during download - download failed"}),
     [](const ::testing::TestParamInfo<ImageBankCase>& info) { return std::string(info.param.name); });
 
+TEST_F(PelcorRunEnd, ADownloadToASilentPrinterNamesThePortAndTheFileThatTimedOut) {
+    // Nobody can cancel the wait for the bank selection's answer: it ends after 25 s.
+    onSerialPort();
+    printer.setSilent(true);
+    home.write("bank.ib2", fileBytes(600));
+    EXPECT_EQ(PelcorFolder::run("bank.ib2", 40000), 1) << errors;
+    EXPECT_TRUE(contains(errors, "pelcor: Port 1 Download File ")) << errors;
+    EXPECT_TRUE(contains(errors, "bank.ib2: Time out")) << errors;
+}
+
 // An ini file on the command line, and how the run ends for it.
 struct IniRun {
     const char* name;
