@@ -506,8 +506,8 @@ bool timeoutTail(PortVisit& visit) {
     return true;
 }
 
-// The work on a second port was stopped by a failure (a time-out nobody can cancel, a link or
-// write error): the script that used the port stops for it as well.
+// The work on a second port was stopped by a failure of its write or its read (a time-out
+// nobody can cancel, a link or write error): the script that used the port stops for it as well.
 void stopScriptUsingSecondPort(const PortVisit& visit) {
     const int script = ScriptUsingSecondPort(visit.port);
     if (script == 0)
@@ -555,15 +555,23 @@ bool RunEnginePass() {
         if (PortHeld(port) || portVisits[static_cast<size_t>(port)] > 0)
             continue;
         PortVisit visit(port);
-        const bool waitedFor = !visit.work.PortStopFlag && visit.work.hasWork();
+        const PortWorkEntry& work = visit.work;
+        const bool waiting =
+            !work.PortStopFlag && (work.WritePending || work.WriteOutstanding || work.ReadArmPending || work.ReadActive);
+        bool waitFailed = false;
         visit.guarded([&] {
             moved = stepPort(visit) || moved;
             moved = timeoutTail(visit) || moved;
             moved = writeTail(visit) || moved;
+            waitFailed = waiting && work.PortStopFlag;
+            // A link that drops fails a wait only while its read is still open: a client that
+            // goes once it has sent all it had to send has failed nothing.
+            const bool readOpen = work.ReadActive && !work.PortStopFlag;
             moved = linkDropTail(visit) || moved;
+            waitFailed = waitFailed || (readOpen && work.PortStopFlag);
         });
         moved = visit.trapped || moved;
-        if (waitedFor && visit.work.PortStopFlag)
+        if (waitFailed || (waiting && visit.trapped))
             stopScriptUsingSecondPort(visit);
     }
     if (waitingStep)
