@@ -227,7 +227,7 @@ void refuseIni(const std::string& line) {
 const IniSent& LastIniSent() { return lastIniSent; }
 
 void CommonINI(const std::string& file) {
-    lastIniSent = {IniSent::Refused, "the file was not read"};
+    lastIniSent = {};
     try {
         const platform::ProfileIni ini(platform::Paths::toHost(file));
         const std::optional<std::string> type = iniValue(ini, "QZ");

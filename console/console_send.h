@@ -44,7 +44,7 @@ void CommonINI(const std::string& file);
 struct IniSent {
     enum Outcome { Refused, PrinterPanel, PrinterReadOut, StoredReadOut };
     Outcome outcome = Refused;
-    std::string what;
+    std::string what = "the file was not read";
 };
 const IniSent& LastIniSent();
 
