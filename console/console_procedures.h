@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 // What the console window offers other parts of the program, and what it asks of windows of their
@@ -18,6 +19,9 @@ struct ConsoleProcedures {
     // The configuration read-out window: creates it when there is none, places it at `left`,
     // `top` (the console's position on the screen, in pixels) and shows it without blocking.
     std::function<void(int left, int top)> ShowConfigInForm;
+    // The configuration read-out, for auto mode: reads the stored image it was opened with out at
+    // once (ConfigReadOut::ReadStoredImage). Nothing when it read it; else why it read nothing.
+    std::function<std::optional<std::string>()> ReadStoredImage;
     // The command-list editor: shows it modally on ConfigListFile and returns when it closes.
     std::function<void()> ShowCommandListEditor;
 };

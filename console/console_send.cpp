@@ -212,46 +212,66 @@ std::optional<SentCommand> Send(const SendInputs& inputs) {
     }
 }
 
+namespace {
+
+IniSent lastIniSent;
+
+// Shows `line` as the reason the ini file opened nothing.
+void refuseIni(const std::string& line) {
+    DisplayLine(line);
+    lastIniSent = {IniSent::Refused, line};
+}
+
+} // namespace
+
+const IniSent& LastIniSent() { return lastIniSent; }
+
 void CommonINI(const std::string& file) {
+    lastIniSent = {};
     try {
         const platform::ProfileIni ini(platform::Paths::toHost(file));
         const std::optional<std::string> type = iniValue(ini, "QZ");
         if (!type) {
-            DisplayLine("Invalid configuration file");
+            refuseIni("Invalid configuration file");
             return;
         }
         const std::string upper = platform::upperAscii(*type);
         const ConsoleProcedures& procedures = consoleProcedures();
         if (upper == "PTRLOAD") {
             if (!procedures.LoadPrinters) {
-                DisplayLine(kPrinterPanelNotAvailable);
+                refuseIni(kPrinterPanelNotAvailable);
                 return;
             }
+            lastIniSent = {IniSent::PrinterPanel, "it loads a printer panel"};
             procedures.LoadPrinters(file);
         } else if (upper == "NVRAM" || upper == "NVRDIR") {
             std::string qzFile;
             if (upper == "NVRDIR") {
                 const std::optional<std::string> named = iniValue(ini, "QZFILE");
                 if (!named) {
-                    DisplayLine("Error in NVR configuration file");
+                    refuseIni("Error in NVR configuration file");
                     return;
                 }
                 qzFile = *named;
                 if (!GetCompletePath(qzFile, file)) {
-                    DisplayLine(FileErrText);
+                    refuseIni(FileErrText);
                     return;
                 }
             }
             if (!procedures.PrintConfig) {
-                DisplayLine(kConfigReadOutNotAvailable);
+                refuseIni(kConfigReadOutNotAvailable);
                 return;
             }
+            if (qzFile.empty())
+                lastIniSent = {IniSent::PrinterReadOut, "its read-out of the printer waits for Get Configuration"};
+            else
+                lastIniSent = {IniSent::StoredReadOut, "it opens the read-out of " + qzFile};
             procedures.PrintConfig(file, qzFile);
         } else {
-            DisplayLine("This INI file type not appropriate here");
+            refuseIni("This INI file type not appropriate here");
         }
     } catch (...) {
-        DisplayLine(trappedLine("frmMain, CommonINI Error: ", ": "));
+        refuseIni(trappedLine("frmMain, CommonINI Error: ", ": "));
     }
 }
 

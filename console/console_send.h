@@ -39,6 +39,15 @@ std::optional<SentCommand> Send(const SendInputs& inputs);
 // Reads a typed ini file sent from the script frame and acts on its type.
 void CommonINI(const std::string& file);
 
+// What the last typed ini file sent came to, and in words what it did or why it did nothing
+// (the line the console showed for a refusal).
+struct IniSent {
+    enum Outcome { Refused, PrinterPanel, PrinterReadOut, StoredReadOut };
+    Outcome outcome = Refused;
+    std::string what = "the file was not read";
+};
+const IniSent& LastIniSent();
+
 // The response count: the decimal digits at the start of the text (after blanks), 0 when there
 // are none. More than a 32-bit count raises run-time error 6 (Overflow).
 int32_t ResponseCount(const std::string& text);

@@ -1,10 +1,10 @@
 // pelcor: the printer utility.
 
-#include <cstdio>
 #include <string>
 
 #include <QApplication>
 
+#include "console/auto_mode.h"
 #include "console/console_send.h"
 #include "console/console_window.h"
 #include "console/engine_driver.h"
@@ -43,15 +43,17 @@ void resetProgramState() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Before anything is shown: a second instance ends at once, without needing a display.
-    const InstanceLock lock(InstanceLock::defaultPath("pelcor"));
-    if (lock.otherInstanceRuns()) {
-        std::fprintf(stderr, "pelcor: already running\n");
-        return 0;
-    }
-    QApplication application(argc, argv);
     platform::Paths::setProgramName("pelcor");
     resetProgramState();
+    // Before anything is shown: a second instance ends at once, without needing a display. A
+    // file named on its command line or by the AUTOMODE option is a job, which it then fails.
+    const InstanceLock lock(InstanceLock::defaultPath("pelcor"));
+    if (lock.otherInstanceRuns()) {
+        StartupOther();
+        TakeAutoModeCommandLine(commandLine(argc, argv));
+        return SecondInstanceStatus("pelcor", AutoMode);
+    }
+    QApplication application(argc, argv);
     const PelcorProcedures procedures;
 
     platform::QtDispatcher dispatcher;

@@ -5,19 +5,24 @@
 #include <QTime>
 
 #include "console/auto_mode.h"
+#include "console/console_procedures.h"
+#include "console/console_send.h"
 #include "console/console_window.h"
 #include "console/engine_driver.h"
 #include "console/path_text.h"
+#include "console/readout/readout_state.h"
 #include "console_line/console_line_writer.h"
 #include "console_line/run_exit.h"
 #include "engine_state/port_state.h"
 #include "platform/text_util.h"
 #include "platform/win_error.h"
+#include "portmgr/port_line.h"
 #include "portmgr/port_manager.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
 #include "script/engine_procedures.h"
+#include "script/trapped_line.h"
 
 namespace {
 
@@ -36,8 +41,6 @@ bool anyPortWorking() {
     return false;
 }
 
-// An ini file named for auto mode opens a window (the printer panel or the read-out) and runs
-// nothing on a port: the program goes on for the user instead of ending.
 bool namesIniFile(const std::string& name) {
     return name.size() >= 4 && platform::upperAscii(name.substr(name.size() - 4)) == ".INI";
 }
@@ -125,20 +128,48 @@ void frmStartup::runAutoMode() {
         }
         main_->txtFile->setText(pathText(AutoModeText));
         main_->AutoToSendCmd();
-        // A send that started nothing leaves nothing whose end would end the program.
-        if (!anyPortWorking() && !namesIniFile(AutoModeText))
-            endAutoModeUnstarted();
+        // A script or download that was started ends the run when it ends.
+        if (anyPortWorking())
+            return;
+        if (namesIniFile(AutoModeText))
+            endIniAutoMode();
+        else
+            endAutoModeUnstarted("the file is no script and no download");
     } catch (...) {
-        // The tick ends; no script runs and the program goes on.
+        // Nobody is there to go on from here: the run ends with the error.
+        RecordRunFailure(RunExit::Failed, trappedLine("frmStartup, auto mode Error: ", ": "));
+        main_->Form_Unload();
     }
 }
 
-void frmStartup::endAutoModeUnstarted() {
-    if (!PortReady(main_->selectedPort()))
-        RecordRunFailure(RunExit::PortUnavailable, PortErrText);
-    else
-        RecordRunFailure(RunExit::Failed,
-                         "nothing was started for " + AutoModeText + ": the file is no script and no download");
+void frmStartup::endIniAutoMode() {
+    const IniSent& sent = LastIniSent();
+    const auto& readStoredImage = consoleProcedures().ReadStoredImage;
+    if (sent.outcome != IniSent::StoredReadOut || !readStoredImage) {
+        endAutoModeUnstarted(sent.what);
+        return;
+    }
+    // Nobody presses Get Configuration: the stored image is read out now, and the run ends
+    // with it.
+    if (const std::optional<std::string> failure = readStoredImage())
+        RecordRunFailure(RunExit::Failed, "nothing was read out of " + ConfigQzFile + " for " + AutoModeText + ": " + *failure);
+    main_->Form_Unload();
+}
+
+void frmStartup::endAutoModeUnstarted(const std::string& why) {
+    const int port = main_->selectedPort();
+    if (!namesIniFile(AutoModeText) && !PortReady(port)) {
+        // A port that is off because it could not be opened at start says why it could not.
+        std::string reason = PortErrText;
+        if (isPortNumber(port)) {
+            const std::string tag = "Port:" + displayNumber(port) + ".";
+            for (const std::string& failure : ConfigureFailures)
+                if (failure.starts_with(tag))
+                    reason += " (opening it at start failed: " + failure + ")";
+        }
+        RecordRunFailure(RunExit::PortUnavailable, reason);
+    } else
+        RecordRunFailure(RunExit::Failed, "nothing was started for " + AutoModeText + ": " + why);
     main_->Form_Unload();
 }
 

@@ -54,8 +54,12 @@ public:
 
 private:
     void runAutoMode();
-    // Ends an auto-mode run whose send started nothing, with the reason.
-    void endAutoModeUnstarted();
+    // Ends an auto-mode run of a typed ini file that started no script and no download: a
+    // stored image its read-out was opened with is read out, and the run ends with that;
+    // anything else it did (or its refusal) ends the run as one that started nothing.
+    void endIniAutoMode();
+    // Ends an auto-mode run whose send started nothing, saying `why`.
+    void endAutoModeUnstarted(const std::string& why);
 
     EngineDriver& engine_;
     std::string commandLine_;

@@ -11,6 +11,7 @@ enum class RunExit : int {
                          // trapped error, or nothing could be started
     FileNotOpened = 2,   // the script or command file could not be found or opened
     PortUnavailable = 3, // the port the run needs is missing or OFF
+    AlreadyRunning = 4,  // another instance of the program runs: the job was not taken
 };
 
 // Records a failure; the first one recorded stands, later ones add nothing.

@@ -48,8 +48,10 @@ struct ScriptRecord {
     bool ScriptOpen = false;  // the script file is open
     bool CancelMark = false;  // set by the console's Cancel
     bool TimedOutMark = false; // set when a receive time-out ended a read
-    int64_t TimedOutLine = 0;  // the script's line whose wait a receive time-out ended first; 0: none
-    std::string TimedOutFile;  // the script file that line is in
+    // The first failure the script went on past (a wait its receive time-out ended, a capture
+    // file it could not open), with the file and line: the reason its run fails with at its
+    // end. "" for none.
+    std::string PassedFailure;
     int64_t DelayDeadline = 0;  // when the running delay ends
     std::string RecvText;       // received text of the current response, in display form
     bool CaptureOn = false;     // received data goes to the capture file

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+
+#include "console_line/run_exit.h"
 
 InstanceLock::InstanceLock(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -29,4 +32,9 @@ std::string InstanceLock::defaultPath(const std::string& program) {
     if (runtime && *runtime)
         return std::string(runtime) + "/" + program + ".lock";
     return "/tmp/" + program + "-" + std::to_string(::getuid()) + ".lock";
+}
+
+int SecondInstanceStatus(const std::string& program, bool jobGiven) {
+    std::fprintf(stderr, "%s: already running\n", program.c_str());
+    return jobGiven ? static_cast<int>(RunExit::AlreadyRunning) : 0;
 }

@@ -3,7 +3,7 @@
 
 // The one-instance rule of a program: the first instance holds an exclusive lock on a lock file
 // for as long as it runs; a second instance finds the lock taken and ends without showing
-// anything. The lock goes with the process, however it ends.
+// anything (SecondInstanceStatus). The lock goes with the process, however it ends.
 class InstanceLock {
 public:
     // Tries to take the lock on `path` (the file is created when missing).
@@ -24,3 +24,7 @@ private:
     int fd_ = -1;
     bool otherInstance_ = false;
 };
+
+// How a second instance ends: "<program>: already running" on standard error, and the status
+// RunExit::AlreadyRunning when it was given a job (which it then does not do), 0 otherwise.
+int SecondInstanceStatus(const std::string& program, bool jobGiven);

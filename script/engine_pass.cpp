@@ -46,14 +46,20 @@ private:
 
 int64_t now() { return platform::clock().nowMs(); }
 
-// A read ended by its receive time-out; the marks stay for whoever judges what came.
-void showTimeOut(ScriptRecord& record) {
+const char* const kTimeOutText = "Time out";
+
+// "Port <n>: <text>": what a script learns of its second port.
+std::string onPort(int port, const std::string& text) { return "Port " + std::to_string(port) + ": " + text; }
+
+// A read ended by its receive time-out; the marks stay for whoever judges what came. The
+// script that waited for it, on this port or with this port as its second one, has gone on
+// past a time-out.
+void showTimeOut(int port, ScriptRecord& record) {
     record.TimedOutMark = true;
-    if (record.TimedOutLine == 0) {
-        record.TimedOutLine = record.LineNumber;
-        record.TimedOutFile = record.ScriptFile;
-    }
-    DisplayLine("Time out");
+    NotePassedFailure(port, "timed out", kTimeOutText);
+    if (const int script = ScriptUsingSecondPort(port))
+        NotePassedFailure(script, "timed out", onPort(port, kTimeOutText));
+    DisplayLine(kTimeOutText);
 }
 
 // One visit of one port in a pass. The port object is looked up when a step first needs it.
@@ -162,9 +168,9 @@ void timeOutRead(PortVisit& visit, TimeOutKind kind = TimeOutKind::ScriptGoesOn)
     visit.resetReadCounts();
     visit.onObject([](PortInterface& p) { p.StopRead(STOP_R); });
     visit.work.ReadMode = STOP_R;
-    showTimeOut(visit.record);
+    showTimeOut(visit.port, visit.record);
     if (kind == TimeOutKind::RunStops)
-        visit.work.stop("Time out");
+        visit.work.stop(kTimeOutText);
 }
 
 // Runs the continuation of a download (`step`, nothing when its procedure is not installed)
@@ -500,6 +506,16 @@ bool timeoutTail(PortVisit& visit) {
     return true;
 }
 
+// The work on a second port was stopped by a failure of its write or its read (a time-out
+// nobody can cancel, a link or write error): the script that used the port stops for it as well.
+void stopScriptUsingSecondPort(const PortVisit& visit) {
+    const int script = ScriptUsingSecondPort(visit.port);
+    if (script == 0)
+        return;
+    const std::string& reason = visit.work.StopReason;
+    PortWork[static_cast<size_t>(script)].stop(onPort(visit.port, reason.empty() ? kCancelLine : reason));
+}
+
 } // namespace
 
 EngineHold::EngineHold() { ++holds; }
@@ -539,13 +555,24 @@ bool RunEnginePass() {
         if (PortHeld(port) || portVisits[static_cast<size_t>(port)] > 0)
             continue;
         PortVisit visit(port);
+        const PortWorkEntry& work = visit.work;
+        const bool waiting =
+            !work.PortStopFlag && (work.WritePending || work.WriteOutstanding || work.ReadArmPending || work.ReadActive);
+        bool waitFailed = false;
         visit.guarded([&] {
             moved = stepPort(visit) || moved;
             moved = timeoutTail(visit) || moved;
             moved = writeTail(visit) || moved;
+            waitFailed = waiting && work.PortStopFlag;
+            // A link that drops fails a wait only while its read is still open: a client that
+            // goes once it has sent all it had to send has failed nothing.
+            const bool readOpen = work.ReadActive && !work.PortStopFlag;
             moved = linkDropTail(visit) || moved;
+            waitFailed = waitFailed || (readOpen && work.PortStopFlag);
         });
         moved = visit.trapped || moved;
+        if (waitFailed || (waiting && visit.trapped))
+            stopScriptUsingSecondPort(visit);
     }
     if (waitingStep)
         waitingStep->restore();

@@ -33,12 +33,35 @@ std::string scriptStopReason(const std::string& file, int64_t line, const std::s
     return "script " + file + " stopped on line " + std::to_string(line) + ": " + cause;
 }
 
+void NotePassedFailure(int port, const std::string& how, const std::string& cause) {
+    if (!isPortNumber(port))
+        return;
+    ScriptRecord& record = portRecord(port);
+    if (!record.ScriptOpen || !record.PassedFailure.empty())
+        return;
+    record.PassedFailure =
+        "script " + record.ScriptFile + " " + how + " on line " + std::to_string(record.LineNumber) + ": " + cause;
+}
+
+int ScriptUsingSecondPort(int port) {
+    for (int other = 1; other <= kMaxPorts; ++other) {
+        const PortWorkEntry& work = portWork(other);
+        if (other != port && work.ScriptActive && work.SecondPortOn && work.SecondPortIndex == port)
+            return other;
+    }
+    return 0;
+}
+
 void FailAutoRun(int port, RunExit exit, const std::string& cause) {
     if (!AutoMode)
         return;
     const std::string why = stopCause(port, cause);
     if (!isPortNumber(port) || !portRecord(port).ScriptOpen) {
-        UnloadMainFormInAutoMode(exit, why);
+        // The port's own failure (a time-out, a link error) names neither the port nor the file
+        // of the run, which is the file auto mode sent.
+        const bool portFailure = why != cause;
+        UnloadMainFormInAutoMode(
+            exit, portFailure ? "Port " + std::to_string(port) + " Download File " + AutoModeText + ": " + why : why);
         return;
     }
     const ScriptRecord& script = portRecord(port);

@@ -54,6 +54,15 @@ void FailAutoRun(int port, RunExit exit, const std::string& cause);
 // printer restarts.
 void EndDownloadRunInAutoMode(int port);
 
+// Notes on the record of the script running on `port` a failure it goes on past, "script <file>
+// <how> on line <n>: <cause>"; the first one noted stands, and the script's run fails with it at
+// its end. Nothing when no script runs there.
+void NotePassedFailure(int port, const std::string& how, const std::string& cause);
+
+// The port whose running script uses `port` as its second port (COMM SEC): what the wait lines
+// and the reads there do is that script's. 0 when there is none.
+int ScriptUsingSecondPort(int port);
+
 // What the console shows when a port's work was stopped by an error or by Cancel.
 inline constexpr const char* kCancelLine = "Error or operator initiated cancel";
 

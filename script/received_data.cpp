@@ -91,7 +91,10 @@ void ProcessRCVData(int port, const std::string& data) {
             appendDisplayForm(record.RecvText, data, work.RecvHexMode);
         }
     } catch (...) {
-        failPort(port, trappedLine("ModCommon, ProcessRCVData Error", "  "));
+        const std::string line = trappedLine("ModCommon, ProcessRCVData Error", "  ");
+        DisplayLine(line);
+        const bool capturing = isPortNumber(port) && portRecord(port).CaptureOn;
+        stopPort(port, capturing ? "capture file " + portRecord(port).CaptureFileName + ": " + line : line);
     }
 }
 

@@ -97,7 +97,7 @@ private:
             // would swallow the new script's lines.
             record_.SkipMode = false;
             record_.SkippedWhiles = 0;
-            record_.TimedOutLine = 0;
+            record_.PassedFailure.clear();
         }
         return true;
     }
@@ -133,11 +133,11 @@ private:
             exit = notOpened_ ? RunExit::FileNotOpened : RunExit::Failed;
             reason = notOpened_ ? *notOpened_ : scriptStopReason(place.file, place.line, stopCause(port_, kCancelLine));
             DisplayLine(std::string(kCancelLine) + " on line " + displayNumber(place.line));
-        } else if (record_.TimedOutLine != 0) {
-            // The script went on past a wait that timed out: it ran, but did not succeed.
+        } else if (!record_.PassedFailure.empty()) {
+            // The script went on past a wait that timed out or a capture file it could not
+            // open: it ran, but did not succeed.
             exit = RunExit::Failed;
-            reason = "script " + record_.TimedOutFile + " timed out on line " +
-                     std::to_string(record_.TimedOutLine) + ": Time out";
+            reason = record_.PassedFailure;
         }
         record_.ScriptOpen = false;
         work_.ScriptActive = false;

@@ -9,6 +9,7 @@
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "script/capture_counter.h"
+#include "script/engine_procedures.h"
 #include "script/line_converters.h"
 #include "script/number_text.h"
 #include "script/parameter_splitter.h"
@@ -34,7 +35,9 @@ void setupValue(const std::string& line, const char* failure, Apply apply) {
     apply(leadingNumberOrRaise(ParamResult));
 }
 
-void setupCommand(int port, const std::string& sub, const std::string& line) {
+// SETU on `port`, for the script running on `scriptPort`: a capture file it cannot open is a
+// failure the script goes on past.
+void setupCommand(int scriptPort, int port, const std::string& sub, const std::string& line) {
     PortWorkEntry& work = portWork(port);
     ScriptRecord& record = portRecord(port);
     if (sub == "RTXT") {
@@ -42,7 +45,8 @@ void setupCommand(int port, const std::string& sub, const std::string& line) {
     } else if (sub == "RHEX") {
         work.RecvHexMode = true;
     } else if (sub == "FILO") {
-        OpenCaptureFile(port, line);
+        if (const std::optional<std::string> refused = OpenCaptureFile(port, line))
+            NotePassedFailure(scriptPort, "failed", *refused);
     } else if (sub == "FILC") {
         CloseCaptureFile(port);
     } else if (sub == "FILK") {
@@ -280,7 +284,7 @@ void ProcessUtilityCommand(int port, const std::string& line, int fileNumber) {
             if (!SetDelay(port, sub))
                 work.stop(delayRefusal(sub));
         } else if (keyword == "SETU") {
-            setupCommand(target, sub, line);
+            setupCommand(port, target, sub, line);
         } else if (keyword == "LOOP") {
             loopCommand(port, sub, fileNumber);
         } else if (keyword == "RESP") {

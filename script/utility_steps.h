@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,10 @@
 // TIME INIT, STOP, TOUT, SHOW and SPEE; any other sub-keyword does nothing.
 void TimeCommand(int port, const std::string& sub, const std::string& line);
 
-// SETU FILO name: opens the port's capture file; SETU FILC: closes it; SETU FILK name: deletes
-// the file that the next FILO with that name would create.
-void OpenCaptureFile(int port, const std::string& line);
+// SETU FILO name: opens the port's capture file (nothing when it did; else why not, naming the
+// file and the system's reason, after the console has shown it); SETU FILC: closes it; SETU
+// FILK name: deletes the file that the next FILO with that name would create.
+std::optional<std::string> OpenCaptureFile(int port, const std::string& line);
 void CloseCaptureFile(int port);
 void DeleteNextCaptureFile(int port, const std::string& line);
 

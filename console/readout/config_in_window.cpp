@@ -105,6 +105,7 @@ ConfigInFormHost::ConfigInFormHost()
 
 ConfigInFormHost::~ConfigInFormHost() {
     consoleProcedures().ShowConfigInForm = nullptr;
+    consoleProcedures().ReadStoredImage = nullptr;
     engineProcedures().ProcessConfigFile = nullptr;
     delete form_;
 }
@@ -117,6 +118,7 @@ void ConfigInFormHost::Install() {
         window.raise();
         window.activateWindow();
     };
+    consoleProcedures().ReadStoredImage = [this] { return readOut_.ReadStoredImage(); };
     InstallConfigReadOut(readOut_);
 }
 

@@ -105,6 +105,11 @@ ConfigReadOut::ConfigReadOut(std::function<ConfigReadOutWindow&()> configInForm)
 
 void ConfigReadOut::show(const std::string& text) { DisplayConfigLine(window(), text); }
 
+std::string ConfigReadOut::failure(const std::string& text) {
+    show(text);
+    return text;
+}
+
 ConfigReadOut::Job ConfigReadOut::openingJob() {
     return Job{ConfigPort, ConfigPortLine, ConfigDefFile, ConfigQzFile, ConfigSaveFile, false};
 }
@@ -132,6 +137,18 @@ void ConfigReadOut::btnConfiguration_Click() {
         startFetch();
     } catch (...) {
         show(trappedLine("frmConfigIn, btnConfiguration Error: ", " "));
+    }
+}
+
+std::optional<std::string> ConfigReadOut::ReadStoredImage() {
+    try {
+        window().ClearStatus();
+        if (!PortReady(ConfigPort))
+            return failure(PortErrText);
+        portWork(ConfigPort).PortStopFlag = false;
+        return interpret(openingJob());
+    } catch (...) {
+        return failure(trappedLine("frmConfigIn, btnConfiguration Error: ", " "));
     }
 }
 
@@ -258,69 +275,60 @@ void ConfigReadOut::ProcessConfigFile(int port, bool /*stop*/) {
         interpret(*fetch);
 }
 
-// Normalises the job's image and runs its definition lines over it.
-void ConfigReadOut::interpret(const Job& job) {
+// Normalises the job's image and runs its definition lines over it. Nothing when every line ran
+// over the image; else the message shown for what stopped it.
+std::optional<std::string> ConfigReadOut::interpret(const Job& job) {
     OpenFileSet files;
     try {
         const std::string imageFile = job.qzFile.empty() ? programFile(kReceivedImage) : job.qzFile;
-        if (!CheckPath(job.defFile)) {
-            show("Invalid file specification - " + job.defFile);
-            return;
-        }
+        if (!CheckPath(job.defFile))
+            return failure("Invalid file specification - " + job.defFile);
         const std::string normalisedFile = FullPath + kNormalisedImage;
         portWork(job.port).PortStopFlag = false;
         window().ClearStatus();
-        const bool normalised =
-            sameFile(imageFile, normalisedFile) || writeNormalisedImage(imageFile, normalisedFile);
-        if (!normalised)
-            return;
+        if (!sameFile(imageFile, normalisedFile)) {
+            if (auto failed = writeNormalisedImage(imageFile, normalisedFile))
+                return failed;
+        }
 
         int saveFileNum = 0;
         if (window().SaveTicked()) {
-            if (!OpenFile(job.saveFile, kTextAppend)) {
-                show(FileErrText);
-                return;
-            }
+            if (!OpenFile(job.saveFile, kTextAppend))
+                return failure(FileErrText);
             saveFileNum = files.keep(FileNum);
         }
-        if (!OpenFile(normalisedFile, kBinaryRead)) {
-            show(FileErrText);
-            return;
-        }
+        if (!OpenFile(normalisedFile, kBinaryRead))
+            return failure(FileErrText);
         const int imageNum = files.keep(FileNum);
         std::string image = wholeFile(imageNum);
         CloseFile(imageNum);
-        runDefinitionLines(job, saveFileNum, std::move(image));
+        if (image.empty())
+            return failure("Configuration image " + imageFile + " is empty: nothing read out");
+        return runDefinitionLines(job, saveFileNum, std::move(image));
     } catch (...) {
-        show(trappedLine("frmConfigIn, ProcessConfigFile Error: ", ": "));
+        return failure(trappedLine("frmConfigIn, ProcessConfigFile Error: ", ": "));
     }
 }
 
-bool ConfigReadOut::writeNormalisedImage(const std::string& imageFile,
-                                         const std::string& normalisedFile) {
+std::optional<std::string> ConfigReadOut::writeNormalisedImage(const std::string& imageFile,
+                                                               const std::string& normalisedFile) {
     OpenFileSet files;
-    if (!OpenFile(imageFile, kBinaryRead)) {
-        show(FileErrText);
-        return false;
-    }
+    if (!OpenFile(imageFile, kBinaryRead))
+        return failure(FileErrText);
     const int in = files.keep(FileNum);
     const std::string received = wholeFile(in);
-    if (!OpenFile(normalisedFile, kBinaryWrite)) {
-        show(FileErrText);
-        return false;
-    }
+    if (!OpenFile(normalisedFile, kBinaryWrite))
+        return failure(FileErrText);
     const int out = files.keep(FileNum);
     fileTable().write(out, NormaliseConfigImage(received));
-    return true;
+    return std::nullopt;
 }
 
-void ConfigReadOut::runDefinitionLines(const Job& job, int saveFileNum, std::string image) {
+std::optional<std::string> ConfigReadOut::runDefinitionLines(const Job& job, int saveFileNum, std::string image) {
     const platform::ProfileIni ini(platform::Paths::toHost(job.defFile));
     const std::string numLines = ini.getString("NVRAM", "NumLines", "NONE");
-    if (valueMissing(numLines)) {
-        show("Configuration File Error");
-        return;
-    }
+    if (valueMissing(numLines))
+        return failure("Configuration File Error");
     ConfigDefinitions definitions([this]() -> ConfigReadOutWindow& { return window(); },
                                   job.port, saveFileNum, std::move(image));
     const DefinitionLines lines(ini);
@@ -328,16 +336,15 @@ void ConfigReadOut::runDefinitionLines(const Job& job, int saveFileNum, std::str
     int64_t lastYield = platform::clock().nowMs();
     for (int64_t n = 1; n <= count; ++n) {
         const std::string line = lines.line(n);
-        if (valueMissing(line)) {
-            show("Error in print configuration file");
-            return;
-        }
+        if (valueMissing(line))
+            return failure("Error in print configuration file");
         definitions.ProcessConfigEntry(line);
         if (platform::clock().nowMs() - lastYield >= kLinesBetweenYieldsMs) {
             platform::dispatcher().pump();
             lastYield = platform::clock().nowMs();
         }
     }
+    return std::nullopt;
 }
 
 void InstallConfigReadOut(ConfigReadOut& readOut) {

@@ -41,6 +41,11 @@ public:
     // script leaves it set when it ends, cancelled or not.
     void ProcessConfigFile(int port, bool stop);
 
+    // Auto mode, where nobody presses "Get Configuration": reads the stored image ConfigQzFile
+    // out at once, as the button does. Nothing when every definition line ran over the image;
+    // else the message shown for what stopped it.
+    std::optional<std::string> ReadStoredImage();
+
 private:
     // What one read-out works with, from its start to its end.
     struct Job {
@@ -59,11 +64,13 @@ private:
     void startFetchScript(const Job& job);
     bool putFlowBack(Job& job);
     bool fetchCameShort(int port);
-    void interpret(const Job& job);
-    bool writeNormalisedImage(const std::string& imageFile, const std::string& normalisedFile);
-    void runDefinitionLines(const Job& job, int saveFileNum, std::string image);
+    std::optional<std::string> interpret(const Job& job);
+    std::optional<std::string> writeNormalisedImage(const std::string& imageFile, const std::string& normalisedFile);
+    std::optional<std::string> runDefinitionLines(const Job& job, int saveFileNum, std::string image);
     ConfigReadOutWindow& window() { return configInForm_(); }
     void show(const std::string& text);
+    // Shows `text` and returns it: why a read-out read nothing.
+    std::string failure(const std::string& text);
 
     std::function<ConfigReadOutWindow&()> configInForm_;
     // The fetch of each port (1 to 6) whose call back has not come yet.

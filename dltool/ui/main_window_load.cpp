@@ -1,42 +1,27 @@
 // Loading the main window (settings, command line, command list, setup window, port, automatic
 // runs) and leaving the program.
 
-#include <filesystem>
-
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
 #include "console_line/run_exit.h"
 #include "dltool/command_handlers.h"
-#include "dltool/config_files.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
 #include "dltool/file_handler.h"
 #include "dltool/opos.h"
 #include "dltool/setup_defaults.h"
-#include "dltool/start_command_line.h"
+#include "dltool/start_settings.h"
 #include "dltool/trapped_error.h"
 #include "dltool/ui/file_pickers.h"
 #include "dltool/ui/main_window.h"
 #include "dltool/ui/setup_window.h"
-#include "platform/paths.h"
 #include "platform/qt/latin1_text.h"
 
 namespace {
 
 constexpr int kMainTickMs = 100;
-
-// The program folder followed by `name`, with one "\" between them.
-std::string inProgramFolder(const std::string& name) {
-    const std::string folder = ProgramDirectory();
-    return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
-}
-
-bool fileExists(const std::string& storedPath) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(platform::Paths::toHost(storedPath), error);
-}
 
 } // namespace
 
@@ -88,31 +73,12 @@ void frmMain::prepareControls() {
 }
 
 void frmMain::setDefaults() {
-    DataFile.clear();
-    ActiveDrive.clear();
-    ActivePath.clear();
-    RootDrive.clear();
-    OpenRetries = 3;
-    ApostropheOn = false;
-    SkipLocal = false;
-    HintCount = 0;
+    ResetStartSettings();
     setup();
     SetDefaultConfiguration();
 }
 
-void frmMain::readConfiguration() {
-    if (const std::string common = inProgramFolder("cfgDlall.txt"); fileExists(common))
-        ProcessConfigFile(common);
-    if (RootDrive.empty())
-        RootDrive = "c";
-    if (!SkipLocal) {
-        if (const std::string local = RootDrive + ":\\cfgDLLoc.txt"; fileExists(local))
-            ProcessConfigFile(local);
-    }
-    if (!ConfigFileName.empty())
-        ProcessConfigFile(ConfigFileName);
-    ApplyCommandLine(commandLine_);
-}
+void frmMain::readConfiguration() { ReadStartSettings(commandLine_); }
 
 void frmMain::loadCommandView() {
     LoadCommandList();

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "dltool/dl_globals.h"
+#include "dltool/start_settings.h"
 #include "dltool/ui/startup_window.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_dispatcher.h"
@@ -12,12 +13,13 @@
 #include "usb/usb_settings.h"
 
 int main(int argc, char** argv) {
-    // Before anything is shown: a second instance ends at once, without needing a display.
+    platform::Paths::setProgramName("tarvik");
+    // Before anything is shown: a second instance ends at once, without needing a display. Its
+    // settings tell whether it was given a job (automatic mode), which it then fails.
     const InstanceLock lock(InstanceLock::defaultPath("tarvik"));
     if (lock.otherInstanceRuns())
-        return 0;
+        return SecondInstanceStatus("tarvik", AutomaticModeAsked(commandLine(argc, argv)));
     QApplication application(argc, argv);
-    platform::Paths::setProgramName("tarvik");
     resetDownloadToolState(); // start from the state the tests reset to
     setUsbSettings(UsbSettings::downloadTool());
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "dltool/dl_globals.h"
+#include "dltool/start_settings.h"
 #include "dltool_lean/lean_procedures.h"
 #include "dltool_lean/ui/lean_main_window.h"
 #include "platform/paths.h"
@@ -12,14 +13,15 @@
 #include "program/program_entry.h"
 
 int main(int argc, char** argv) {
-    // Before anything is shown: a second instance ends at once, without needing a display.
+    platform::Paths::setProgramName("kelvor");
+    InstallLeanProcedures();
+    // Before anything is shown: a second instance ends at once, without needing a display. Its
+    // settings tell whether it was given a job (automatic mode), which it then fails.
     const InstanceLock lock(InstanceLock::defaultPath("kelvor"));
     if (lock.otherInstanceRuns())
-        return 0;
+        return SecondInstanceStatus("kelvor", AutomaticModeAsked(commandLine(argc, argv)));
     QApplication application(argc, argv);
-    platform::Paths::setProgramName("kelvor");
     resetDownloadToolState(); // start from the state the tests reset to
-    InstallLeanProcedures();
 
     platform::QtDispatcher dispatcher;
     platform::setDispatcher(&dispatcher);

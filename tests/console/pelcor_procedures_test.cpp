@@ -41,7 +41,7 @@ using testsupport::kProcedureEntrySize;
 // Every member of these tables is a procedure entry, so a table that gains an entry without the
 // lists below gaining it fails to build.
 static_assert(sizeof(EngineProcedures) == 10 * kProcedureEntrySize);
-static_assert(sizeof(ConsoleProcedures) == 5 * kProcedureEntrySize);
+static_assert(sizeof(ConsoleProcedures) == 6 * kProcedureEntrySize);
 
 std::vector<std::string> emptyEngineEntries() {
     const EngineProcedures& p = engineProcedures();
@@ -66,6 +66,7 @@ std::vector<std::string> emptyConsoleEntries() {
         {"PrintConfig", bool(p.PrintConfig)},
         {"AccessToSendCmd", bool(p.AccessToSendCmd)},
         {"ShowConfigInForm", bool(p.ShowConfigInForm)},
+        {"ReadStoredImage", bool(p.ReadStoredImage)},
         {"ShowCommandListEditor", bool(p.ShowCommandListEditor)},
     });
 }

@@ -162,25 +162,19 @@ TEST_F(ConfigReadOutProgram, ASilentPrinterEndsTheIdentityCheckAtItsTimeOutAndTh
     EXPECT_FALSE(pelcor->exitWithin(0));
 }
 
-TEST_F(ConfigReadOutProgram, AStoredImageSentFromTheCommandLineIsPrintedWithoutAQuestion) {
+TEST_F(ConfigReadOutProgram, AStoredImageSentFromTheCommandLineIsReadOutWithoutAQuestionAndTheRunEnds) {
     folder.write("nvr/stored.ini", "[QZTYPE]\r\nQZ=NVRDIR\r\nQZFILE=m420.dat\r\n" +
                                        sourceFile("demo/M42NVR.ini").substr(
                                            sourceFile("demo/M42NVR.ini").find("[NVRAM]")));
     folder.write("nvr/m420.dat", sim::configurationImage("M420"));
-    start({"nvr\\stored.ini"});
-    // The ini file names the read-out's definition file and its image: the window opens by itself
-    // over the console once auto mode has sent it.
-    ASSERT_TRUE(readOutShown()) << "the read-out window never came up";
-    screen->click(kPrint.x, kPrint.y);
-    screen->click(kGetConfiguration.x, kGetConfiguration.y);
-
-    std::string lines = sourceFile("tests/programs/fixtures/m420_configuration.txt");
-    for (size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at))
-        lines.replace(at, 2, "\n");
-    const std::string printed = lines + "\n\n"; // the lines, then the definition's FORMAT 0A 0A
-    EXPECT_TRUE(printer.waitForReceived(printed.size(), kWaitMs)) << pelcor->errorOutput();
-    EXPECT_EQ(printer.received(), printed);
+    // The ini file names the read-out's definition file and its image. Nobody is there to press
+    // Get Configuration: the image is read out at once, and the run ends with it.
+    testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.path(), {"nvr\\stored.ini"});
+    ASSERT_TRUE(pelcor.started());
+    EXPECT_EQ(pelcor.exitWithin(kWaitMs), 0) << pelcor.errorOutput();
+    EXPECT_EQ(pelcor.errorOutput().find("pelcor:"), std::string::npos) << pelcor.errorOutput();
     EXPECT_EQ(testsupport::TempFolder::read(folder.file("nvr/tmpNVRAM.dat")).size(), 512u);
+    EXPECT_EQ(printer.received(), "");
 }
 
 } // namespace

@@ -117,6 +117,61 @@ INSTANTIATE_TEST_SUITE_P(
                       "bank.ib2 Aborted: Data error during download - download failed"}),
     [](const ::testing::TestParamInfo<ImageBankCase>& info) { return std::string(info.param.name); });
 
+TEST_F(PelcorRunEnd, ADownloadToASilentPrinterNamesThePortAndTheFileThatTimedOut) {
+    // Nobody can cancel the wait for the bank selection's answer: it ends after 25 s.
+    onSerialPort();
+    printer.setSilent(true);
+    home.write("bank.ib2", fileBytes(600));
+    EXPECT_EQ(PelcorFolder::run("bank.ib2", 40000), 1) << errors;
+    EXPECT_TRUE(contains(errors, "pelcor: Port 1 Download File ")) << errors;
+    EXPECT_TRUE(contains(errors, "bank.ib2: Time out")) << errors;
+}
+
+// An ini file on the command line, and how the run ends for it.
+struct IniRun {
+    const char* name;
+    const char* ini;    // typed.ini
+    const char* image;  // image.dat; nullptr: there is none
+    int status;
+    const char* reason; // on standard error; "" for none
+};
+
+class PelcorIniRun : public PelcorRunEnd, public ::testing::WithParamInterface<IniRun> {};
+
+TEST_P(PelcorIniRun, EndsWithinFiveSeconds) {
+    const IniRun& c = GetParam();
+    onSerialPort();
+    home.write("typed.ini", c.ini);
+    if (c.image)
+        home.write("image.dat", c.image);
+    EXPECT_EQ(PelcorFolder::run("typed.ini", 5000), c.status) << errors;
+    if (c.status == 0) {
+        EXPECT_FALSE(contains(errors, "pelcor:")) << errors;
+    } else {
+        EXPECT_TRUE(contains(errors, "typed.ini")) << errors;
+        EXPECT_TRUE(contains(errors, c.reason)) << errors;
+    }
+    // A stored image is read out without a word to the printer.
+    EXPECT_EQ(printer.received(), "");
+}
+
+// Two lines read out of the first two bytes of the image.
+const char* const kStoredImageIni = "[QZTYPE]\r\nQZ=NVRDIR\r\nQZFILE=image.dat\r\n[NVRAM]\r\nNumLines=2\r\n"
+                                    "NV1=MSG,First\r\nNV2=MSG,Second\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, PelcorIniRun,
+    ::testing::Values(
+        IniRun{"Untyped", "[Other]\r\nX=1\r\n", nullptr, 1, "Invalid configuration file"},
+        IniRun{"OfAnotherType", "[QZTYPE]\r\nQZ=CMD\r\n", nullptr, 1, "This INI file type not appropriate here"},
+        IniRun{"APrinterPanel", "[QZTYPE]\r\nQZ=PTRLOAD\r\n", nullptr, 1, "it loads a printer panel"},
+        IniRun{"AReadOutOfThePrinter", "[QZTYPE]\r\nQZ=NVRAM\r\n", nullptr, 1, "waits for Get Configuration"},
+        IniRun{"AStoredImageNotNamed", "[QZTYPE]\r\nQZ=NVRDIR\r\n", nullptr, 1, "Error in NVR configuration file"},
+        IniRun{"AStoredImageThatIsMissing", kStoredImageIni, nullptr, 1, "nothing was read out of "},
+        IniRun{"AnEmptyStoredImage", kStoredImageIni, "", 1, "is empty: nothing read out"},
+        IniRun{"AStoredImage", kStoredImageIni, "\x01\x02", 0, ""}),
+    [](const ::testing::TestParamInfo<IniRun>& info) { return std::string(info.param.name); });
+
 TEST_F(PelcorRunEnd, AStoppedScriptNamesTheFileAndLineItStoppedOnAndWhy) {
     // job.txt sends 1B 40, runs parts\inner.txt, then would send 1B 41; inner.txt sends 1B 42
     // and then stops on its sixth line.
@@ -161,7 +216,8 @@ TEST_F(PelcorRunEnd, ALinkThatDropsDuringALogoDownloadIsItsReason) {
         }
     });
     EXPECT_EQ(run("logo.lgo"), 1);
-    EXPECT_TRUE(contains(errors, "pelcor: TCP ")) << errors;
+    EXPECT_TRUE(contains(errors, "pelcor: Port 1 Download File ")) << errors;
+    EXPECT_TRUE(contains(errors, "logo.lgo: TCP ")) << errors;
     EXPECT_FALSE(contains(errors, "cancel")) << errors;
     EXPECT_FALSE(contains(errors, "reconnect")) << errors;
 }

@@ -304,16 +304,21 @@ TEST_P(PelcorUnattendedOverPty, ALastLineLargerThanTheLinkBuffersReachesASlowPri
 TEST_P(PelcorUnattendedOverPty, ARunThatCannotStartEndsNonZeroWithItsReason) {
     const struct {
         const char* portState;
+        bool deviceMissing; // devices.ini names a COM1 device that does not exist
         const char* arguments;
         int status;
         const char* reason;
     } cases[] = {
-        {"ON", "nosuch.txt", 2, "nosuch.txt"},
-        {"OFF", "job.txt", 3, "Port  1 is Off"},
-        {"ON", "job.xyz", 1, "nothing was started"},
+        {"ON", false, "nosuch.txt", 2, "nosuch.txt"},
+        {"OFF", false, "job.txt", 3, "Port  1 is Off"},
+        {"ON", false, "job.xyz", 1, "nothing was started"},
+        // The port is off because it could not be opened: the reason says why not.
+        {"ON", true, "job.txt", 3, "Port  1 is Off (opening it at start failed: Port: 1.  "},
     };
     home.write("job.txt", "[HEX\r\n1B 40\r\n");
+    const std::string devices = testsupport::TempFolder::read(home.file("devices.ini"));
     for (const auto& c : cases) {
+        home.write("devices.ini", c.deviceMissing ? "[Devices]\r\nCOM1=" + home.file("nodevice") + "\r\n" : devices);
         home.write("Startup.ini", std::string("[Communication]\r\nCOM1=115200, DTR, ") + c.portState + "\r\n");
         EXPECT_EQ(run(c.arguments), c.status) << c.arguments;
         EXPECT_NE(errors.find(std::string("pelcor: ")), std::string::npos) << errors;

@@ -83,7 +83,9 @@ TEST(PelcorSerialLinks, AParallelWriteThatFailsEndsTheRunWithTheDevicesError) {
     testsupport::ProgramProcess pelcor(PELCOR_PATH, "PELCOR_HOME", folder.path(), {"logo.lgo"});
     ASSERT_TRUE(pelcor.started());
     EXPECT_EQ(pelcor.exitWithin(20000), 1);
-    EXPECT_EQ(pelcor.errorOutput(), "pelcor: Start Write Error: 112\n");
+    const std::string errors = pelcor.errorOutput();
+    EXPECT_TRUE(errors.starts_with("pelcor: Port 1 Download File ")) << errors;
+    EXPECT_TRUE(errors.ends_with("logo.lgo: Start Write Error: 112\n")) << errors;
 }
 
 } // namespace

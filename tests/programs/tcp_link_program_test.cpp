@@ -110,7 +110,10 @@ TEST(TcpLinkProgram, APrinterThatStopsReadingFailsTheWriteAndTheRunWithIt) {
     const int first = printer.accept(20000);
     ASSERT_GE(first, 0) << pelcor.errorOutput();
     EXPECT_EQ(pelcor.exitWithin(30000), 1);
-    EXPECT_EQ(pelcor.errorOutput(), "pelcor: TCP Write Socket Error10060\n");
+    // The reason names the port and the file that could not go out.
+    const std::string errors = pelcor.errorOutput();
+    EXPECT_TRUE(errors.starts_with("pelcor: Port 1 Download File ")) << errors;
+    EXPECT_TRUE(errors.ends_with("big logo.lgo: TCP Write Socket Error10060\n")) << errors;
     ::close(first);
 }
 

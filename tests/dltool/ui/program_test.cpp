@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "console_line/run_exit.h"
 #include "program/instance_lock.h"
 #include "tests/support/temp_folder.h"
 
@@ -57,7 +58,8 @@ TEST_F(Program, AnAutomaticStartWithoutAFileRecordsItAndEnds) {
 TEST_F(Program, ASecondInstanceEndsWithoutDoingAnything) {
     const InstanceLock running(lockPath());
     ASSERT_FALSE(running.otherInstanceRuns());
-    EXPECT_EQ(run(), 0);
+    // Its automatic run is a job it does not do: it fails it.
+    EXPECT_EQ(run(), static_cast<int>(RunExit::AlreadyRunning));
     EXPECT_FALSE(std::filesystem::exists(home.file("DLStatus.txt")));
 }
 
