@@ -40,6 +40,18 @@ constexpr int32_t kVersionReplyLength = 6;
 // keeps its window and the console painting and answering meanwhile.
 constexpr int64_t kLinesBetweenYieldsMs = 50;
 
+// Raises a flag for as long as it lives.
+class RaisedWhileAlive {
+public:
+    explicit RaisedWhileAlive(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RaisedWhileAlive() { flag_ = false; }
+    RaisedWhileAlive(const RaisedWhileAlive&) = delete;
+    RaisedWhileAlive& operator=(const RaisedWhileAlive&) = delete;
+
+private:
+    bool& flag_;
+};
+
 const char* const kReceivedImage = "nvTemp.dat";
 const char* const kNormalisedImage = "tmpNVRAM.dat";
 
@@ -115,6 +127,8 @@ ConfigReadOut::Job ConfigReadOut::openingJob() {
 }
 
 void ConfigReadOut::btnConfiguration_Click() {
+    if (listing_)
+        return;
     try {
         window().ClearStatus();
         if (!PortReady(ConfigPort)) {
@@ -333,6 +347,7 @@ std::optional<std::string> ConfigReadOut::runDefinitionLines(const Job& job, int
                                   job.port, saveFileNum, std::move(image));
     const DefinitionLines lines(ini);
     const int32_t count = literalNumber(numLines);
+    const RaisedWhileAlive listing(listing_);
     int64_t lastYield = platform::clock().nowMs();
     for (int64_t n = 1; n <= count; ++n) {
         const std::string line = lines.line(n);

@@ -22,7 +22,8 @@
 // Every message goes to the window's status list. The read-out outlives its window, so a flow
 // switch made for a fetch is put back even when the window was closed while the fetch ran. A
 // long run of definition lines lets the window system in now and then, so the windows keep
-// painting and answering while it lists.
+// painting and answering while it lists; a press of "Get Configuration" meanwhile is let go, so
+// that one listing never starts inside another.
 //
 // A fetch keeps what it was started with (port, port line, definition file, save file and its
 // flow switch) until its call back, so that opening the read-out again, on another port, while
@@ -75,6 +76,8 @@ private:
     std::function<ConfigReadOutWindow&()> configInForm_;
     // The fetch of each port (1 to 6) whose call back has not come yet.
     PerPort<std::optional<Job>> fetches_;
+    // Definition lines are being run over an image.
+    bool listing_ = false;
 };
 
 // Hands the engine the read-out to call back once a fetch script has ended. `readOut` must stay

@@ -234,6 +234,18 @@ TEST_F(StoredImageReadOut, ALongListingLetsTheWindowSystemInNowAndThen) {
     EXPECT_LT(listedWhenRun.front(), items.size() / 2);
     EXPECT_TRUE(std::is_sorted(listedWhenRun.begin(), listedWhenRun.end()));
 
+    // A press of the button while the list is shown is let go: the listing is not begun again
+    // inside itself.
+    slow.items.clear();
+    bool pressed = false;
+    platform::dispatcher().post([&] {
+        pressed = true;
+        readOut.btnConfiguration_Click();
+    });
+    readOut.btnConfiguration_Click();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(slow.items, items);
+
     // A listing that takes no time at all runs through without a yield.
     shownWindow = &window;
     listedWhenRun.clear();
