@@ -109,8 +109,9 @@ public:
             }
             if (fds[0].revents != 0) {
                 const ssize_t got = ::read(node_->fd, buffer, static_cast<size_t>(size));
-                // Nothing from a node that hung up: its printer is gone, and no byte will come.
-                if (got == 0 && (fds[0].revents & POLLHUP)) {
+                // Nothing from a node that hung up (a pseudo-terminal standing in for one says
+                // EIO): its printer is gone, and no byte will come.
+                if ((got == 0 || (got < 0 && errno == EIO)) && (fds[0].revents & POLLHUP)) {
                     setLastError(kErrorDeviceNotConnected);
                     return -1;
                 }
