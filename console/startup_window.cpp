@@ -152,7 +152,8 @@ void frmStartup::endIniAutoMode() {
     // Nobody presses Get Configuration: the stored image is read out now, and the run ends
     // with it.
     if (const std::optional<std::string> failure = readStoredImage())
-        RecordRunFailure(RunExit::Failed, "nothing was read out of " + ConfigQzFile + " for " + AutoModeText + ": " + *failure);
+        RecordRunFailure(RunExit::Failed,
+                         "nothing was read out of " + ConfigQzFile + " for " + AutoModeText + ": " + *failure);
     main_->Form_Unload();
 }
 

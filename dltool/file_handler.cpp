@@ -55,16 +55,6 @@ bool tryOpen(const std::string& hostPath, int16_t mode, int16_t& number) {
     }
 }
 
-// Writes bytes to an open file; the reason is kept when the system refuses them.
-void writeThrough(int16_t number, const std::string& bytes) {
-    try {
-        downloadFiles().write(number, bytes);
-    } catch (const platform::RuntimeError& error) {
-        lastFailureReason = systemReason(error);
-        throw;
-    }
-}
-
 // A label of the status record, padded with blanks to 21 characters.
 std::string label(const std::string& text) {
     return text + std::string(21 - text.size(), ' ');
@@ -110,6 +100,15 @@ int16_t OpenFile(const std::string& fileName, int16_t mode) {
 
 std::string FileOpenFailureReason() { return lastFailureReason; }
 
+void WriteToFile(int16_t fileNum, const std::string& bytes) {
+    try {
+        downloadFiles().write(fileNum, bytes);
+    } catch (const platform::RuntimeError& error) {
+        lastFailureReason = systemReason(error);
+        throw;
+    }
+}
+
 void NoteFileFailure(const std::string& what, const std::string& fileName, const std::string& failed) {
     NoteRunFailure(what + " " + platform::Paths::toHost(fileName) + " could not be " + failed + ": " +
                    lastFailureReason);
@@ -135,7 +134,7 @@ void UpdateDataFile(const std::string& lineText, const std::string& value) {
             return;
         }
         lastFailureReason.clear();
-        writeThrough(number, platform::nowGeneralDateText() + ", " + DownloadID + ", " + lineText + ", " + value +
+        WriteToFile(number, platform::nowGeneralDateText() + ", " + DownloadID + ", " + lineText + ", " + value +
                                  kLineEnd);
         CloseFile(number);
     } catch (...) {
@@ -168,7 +167,7 @@ bool WriteStatusRecord(int16_t result, const std::string& fileName) {
         }
         lastFailureReason.clear();
         int counted = 0;
-        auto write = [&](const std::string& line) { writeThrough(number, line + kLineEnd); };
+        auto write = [&](const std::string& line) { WriteToFile(number, line + kLineEnd); };
         auto writeCounted = [&](const std::string& line) {
             write(line);
             ++counted;

@@ -25,6 +25,10 @@ int16_t OpenFile(const std::string& fileName, int16_t mode);
 // directory").
 std::string FileOpenFailureReason();
 
+// Writes bytes to an open file. When the system refuses them the run-time error goes on, and
+// its reason is kept for FileOpenFailureReason and NoteFileFailure.
+void WriteToFile(int16_t fileNum, const std::string& bytes);
+
 // Notes why a run stopped on one of its files (run_failure.h): "<what> <host path> could not be
 // <failed>: <reason of the last failed open or write>".
 void NoteFileFailure(const std::string& what, const std::string& fileName, const std::string& failed);

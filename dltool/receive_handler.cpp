@@ -6,11 +6,8 @@
 #include "dltool/dl_globals.h"
 #include "dltool/file_handler.h"
 #include "dltool/response_box.h"
-#include "dltool/run_failure.h"
 #include "dltool/trapped_error.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
-#include "platform/runtime_error.h"
 
 namespace {
 
@@ -34,10 +31,9 @@ void collect(unsigned char c) {
     ResponseText += shown;
     if (CaptureOn) {
         try {
-            downloadFiles().write(CaptureFileNum, DisplayMode == 1 ? shown : std::string(1, static_cast<char>(c)));
-        } catch (const platform::RuntimeError& error) {
-            NoteRunFailure("capture file " + platform::Paths::toHost(CaptureFileName) + " could not be written: " +
-                           (error.systemReason().empty() ? std::string(error.what()) : error.systemReason()));
+            WriteToFile(CaptureFileNum, DisplayMode == 1 ? shown : std::string(1, static_cast<char>(c)));
+        } catch (...) {
+            NoteFileFailure("capture file", CaptureFileName, "written");
             throw;
         }
     }

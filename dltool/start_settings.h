@@ -12,6 +12,6 @@ void ResetStartSettings();
 void ReadStartSettings(const std::string& commandLine);
 
 // Whether a start with `commandLine` runs in automatic mode: the defaults (ResetStartSettings,
-// SetDefaultConfiguration), then the settings as ReadStartSettings reads them. For a second instance, which decides by it how it ends; it opens
-// no port and shows nothing.
+// SetDefaultConfiguration), then the settings as ReadStartSettings reads them. For a second
+// instance, which decides by it how it ends; it opens no port and shows nothing.
 bool AutomaticModeAsked(const std::string& commandLine);

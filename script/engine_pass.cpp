@@ -556,8 +556,8 @@ bool RunEnginePass() {
             continue;
         PortVisit visit(port);
         const PortWorkEntry& work = visit.work;
-        const bool waiting =
-            !work.PortStopFlag && (work.WritePending || work.WriteOutstanding || work.ReadArmPending || work.ReadActive);
+        const bool waiting = !work.PortStopFlag && (work.WritePending || work.WriteOutstanding ||
+                                                    work.ReadArmPending || work.ReadActive);
         bool waitFailed = false;
         visit.guarded([&] {
             moved = stepPort(visit) || moved;
