@@ -206,9 +206,11 @@ TEST_F(PelcorRunEnd, ALinkThatDropsIsTheReasonTheRunStopped) {
 }
 
 TEST_F(PelcorRunEnd, ALinkThatDropsDuringALogoDownloadIsItsReason) {
-    // The printer goes away once part of a large logo has come.
+    // The printer goes away once part of a large logo has come. The logo is far larger than the
+    // link's socket buffers can take in while the printer reads nothing more, so the drop is met
+    // by a send, however late the printer's thread gets to it.
     ASSERT_TRUE(onTcp());
-    home.write("logo.lgo", fileBytes(256 * 1024));
+    home.write("logo.lgo", fileBytes(4 * 1024 * 1024));
     printer.setWriteObserver([this, dropped = false](const sim::WriteRecord&) mutable {
         if (!dropped && printer.received().size() >= 4096) {
             dropped = true;
