@@ -35,9 +35,11 @@ void RestartLinkAfterReset() {
     if (toolProcedures().ReopenPort()) {
         dlcomm::OffToOn(1);
     } else {
+        // The printer did not come back: the step that restarted the link fails, whether or not
+        // anything follows it.
         Display(PortErrText);
-        // Should the run meet the missing printer later, this is why.
         NoteRunFailure(PortFailure(PortErrText));
+        Abort = true;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "dltool/run_failure.h"
 #include "dltool/trapped_error.h"
 #include "dltool_lean/usb_module.h"
+#include "portmgr/port_table.h"
 
 namespace lean {
 
@@ -27,8 +28,9 @@ void sendFailed() {
     Abort = true;
 }
 
-// Opens the pipes; a printer that is not there is remembered as the port being unavailable.
-bool openPipes() {
+// Opens the pipes; a printer that is not there is remembered as the port being unavailable,
+// with the reason in `unavailable`.
+bool findPrinter() {
     if (OpenUSB()) {
         unavailable.clear();
         PrinterReached = true;
@@ -37,6 +39,13 @@ bool openPipes() {
     unavailable = UsbModuleError();
     if (unavailable.starts_with(kUsbNotFound))
         unavailable += " - no printer on the native USB driver: is it switched on and plugged in?";
+    return false;
+}
+
+// Opens the pipes for a send; one that finds no printer stops the run with the reason.
+bool openPipes() {
+    if (findPrinter())
+        return true;
     Display(UsbModuleError());
     NoteRunFailure(PortFailure(unavailable));
     Abort = true;
@@ -98,7 +107,17 @@ std::string PortUnavailable() {
 
 void CheckPort() {}
 
-bool ReopenPort() { return true; }
+bool ReopenPort() {
+    // Outside USB mode nothing reached the printer, so nothing was reset.
+    if (ConnectionMode != "USB")
+        return true;
+    if (!findPrinter()) {
+        PortErrText = unavailable;
+        return false;
+    }
+    CloseUSB();
+    return true;
+}
 
 bool LoadLogoBitmap(int16_t, const std::string&, const std::string&) {
     unavailable = kUsbNotSelected;

@@ -23,9 +23,11 @@ void EndDownload();
 // selected; "" once an open succeeded. A printer lost after it was reached fails its step.
 std::string PortUnavailable();
 
-// Nothing stays open between sends, so the port needs no check and nothing to be reopened
-// after a printer reset (true).
+// Nothing stays open between sends, so the port needs no check.
 void CheckPort();
+// After a printer reset the pipes are opened and let go again, to learn whether the printer came
+// back: false with the reason in PortErrText (as PortUnavailable words it) when it did not. True
+// outside USB mode, where nothing was sent.
 bool ReopenPort();
 
 // A bitmap or logo download in OPOS mode: the lean build converts no logos and sends nothing

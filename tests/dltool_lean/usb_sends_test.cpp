@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,59 @@ TEST_F(UsbSends, AResetLineResetsThePrinterAndGivesItTimeToComeBack) {
     EXPECT_GE(time.clock.nowMs() - start, 8800);
     EXPECT_EQ(PortSetting, "USB");
     EXPECT_EQ(mainWindow.portLabels, (std::vector<std::string>{"USB", "USB"}));
+}
+
+// The lean build holds no link, so it learns whether the printer came back from a reset by
+// opening the native interface once the link restart's waits are over. A printer that is not
+// there then fails the reset's line, whether or not a line follows; one that is there fails
+// nothing.
+TEST_F(UsbSends, AResetThePrinterDoesNotComeBackFromFailsItsLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool comesBack;
+        int failedLine; // 0 when the run goes well
+        std::vector<std::string> writes;
+        size_t pipesOpened;
+    };
+    const std::vector<Case> cases = {
+        {"last line, printer gone", {"[HEX] 1B 40", "[HEX] 1D FF"}, false, 2, {"\x1B\x40", "\x1D\xFF"}, 4},
+        {"last line, printer back", {"[HEX] 1B 40", "[HEX] 1D FF"}, true, 0, {"\x1B\x40", "\x1D\xFF"}, 6},
+        {"a line follows, printer gone", {"[HEX] 1D FF", "[HEX] 1B 40"}, false, 1, {"\x1D\xFF"}, 2},
+    };
+    const std::string noPrinter =
+        "port USB: EnumDevError: 259 - no printer on the native USB driver: is it switched on and plugged in?";
+    ManualMode = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeUsb printer;
+        printer.addInterface(leantest::kPrinterPath);
+        SetUsbModuleBackend(printer.factory());
+        ForgetRunFailure();
+        std::filesystem::remove(home.file("DLStatus.txt"));
+        // The printer goes at the run's first wait, the 800 ms after the reset was written.
+        if (!c.comesBack)
+            time.dispatcher->post([&printer] { printer.failList(platform::kErrorNoMoreItems); });
+
+        runScript(c.lines);
+        EXPECT_EQ(printer.writes(), c.writes);
+        EXPECT_EQ(printer.pipesOpened().size(), c.pipesOpened);
+        EXPECT_EQ(printer.pipesAlive(), 0);
+        if (c.failedLine == 0) {
+            EXPECT_FALSE(Abort) << statusLines().back();
+            EXPECT_EQ(RecordedRunExit(), RunExit::Succeeded) << RecordedRunFailure();
+            EXPECT_NE(statusRecords().find("Download OK"), std::string::npos) << statusRecords();
+            continue;
+        }
+        const std::string line = std::to_string(c.failedLine);
+        EXPECT_EQ(RecordedRunExit(), RunExit::Failed);
+        EXPECT_EQ(RecordedRunFailure(), "command file main.txt failed on line " + line + ": " + noPrinter);
+        EXPECT_NE(statusRecords().find("Download Fail\r\nError:               Other\r\nScript Line:         " +
+                                       line + "\r\n"),
+                  std::string::npos)
+            << statusRecords();
+    }
+    ForgetRunFailure();
 }
 
 // After a failed run the lean build leaves the baud rate alone; in automatic mode it still

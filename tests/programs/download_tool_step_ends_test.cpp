@@ -139,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The loss meets the next write; the delay, like any wait, ends on its own.
         LostPrinter{"Delay", {"[HEX] 1B 40", "[DEL] 20", "[HEX] 1B 40"}, "\x1B\x40", 300, false,
                     "tarvik: command file job.txt failed on line 3: port USB, PRINTER CLASS, ON: Invalid Write [0-9]+"},
-        // A reset the printer does not come back from: the next send finds the link restart's
-        // failure.
+        // A reset the printer does not come back from fails on its own line: the next line is
+        // not reached.
         LostPrinter{"Reset", {"[HEX] 1D FF", "[HEX] 1B 40"}, "\x1D\xFF", 0, false,
-                    "tarvik: command file job.txt failed on line 2: port USB, PRINTER CLASS, OFF: Port:1\\.  "
+                    "tarvik: command file job.txt failed on line 1: port USB, PRINTER CLASS, OFF: Port:1\\.  "
                     "Unknown Device Type - no printer at "},
         // A flash: lost while its first sector goes out, in a block's write or its reply wait.
         LostPrinter{"Flash", {"[FLA] fw.bin"}, patterned(256), 0, true,
