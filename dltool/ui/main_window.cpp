@@ -1,5 +1,7 @@
 #include "dltool/ui/main_window.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -268,7 +270,12 @@ void frmMain::MsgBox(const std::string& text) {
 
 std::string frmMain::PortCaption() const { return latin1Bytes(lblPort->text()); }
 
-void frmMain::SetPortCaption(const std::string& caption) { lblPort->setText(latin1(caption)); }
+void frmMain::SetPortCaption(const std::string& caption) {
+    lblPort->setText(latin1(caption));
+    fitPortLabel();
+}
+
+void frmMain::fitPortLabel() { lblPort->setFixedWidth(std::max(portWidth_, lblPort->sizeHint().width())); }
 
 frmSetup& frmMain::setup() {
     if (!setup_)

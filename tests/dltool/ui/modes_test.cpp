@@ -69,6 +69,7 @@ TEST_F(Modes, EachModeSetsUpItsView) {
     EXPECT_FALSE(window.lstCommands->isHidden());
     EXPECT_FALSE(window.txtInCount->isHidden());
     EXPECT_EQ(window.txtInCount->text(), "0");
+    window.SetPortCaption("Off");
     EXPECT_EQ(window.lblPort->maximumWidth(), 2295 / 15);
 
     click(window.optLogo, &frmMain::optLogo_Click, window);
@@ -76,6 +77,33 @@ TEST_F(Modes, EachModeSetsUpItsView) {
     EXPECT_TRUE(window.txtInCount->isHidden());
     EXPECT_EQ(window.lblPort->maximumWidth(), 2895 / 15);
     EXPECT_EQ(files(*window.filSelect), (std::vector<std::string>{"any", "x.bmp"}));
+}
+
+// The port label is as wide as its mode makes it, or wider when its caption needs more room: it
+// always shows the whole caption, whether set before or after the mode.
+TEST_F(Modes, ThePortLabelShowsItsWholeCaptionInEveryMode) {
+    frmMain& window = load();
+    const struct {
+        const char* name;
+        QRadioButton* frmMain::*button;
+        void (frmMain::*handler)();
+    } modes[] = {
+        {"Function", &frmMain::OptFunction, &frmMain::OptFunction_Click},
+        {"Script", &frmMain::optScript, &frmMain::optScript_Click},
+        {"Logo", &frmMain::optLogo, &frmMain::optLogo_Click},
+        {"Download", &frmMain::optDownLoad, &frmMain::optDownLoad_Click},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        window.SetPortCaption("USB, PRINTER CLASS, OFF");
+        click(window.*mode.button, mode.handler, window);
+        EXPECT_GE(window.lblPort->maximumWidth(), window.lblPort->sizeHint().width());
+        for (const char* caption : {"USB, PRINTER CLASS, ON", "USB, PRINTER CLASS, OFF", "COM1, 115200, XON/XOFF, ON"}) {
+            SCOPED_TRACE(caption);
+            window.SetPortCaption(caption);
+            EXPECT_GE(window.lblPort->maximumWidth(), window.lblPort->sizeHint().width());
+        }
+    }
 }
 
 TEST_F(Modes, AFolderThatDoesNotExistIsReportedByItsMode) {
