@@ -10,6 +10,7 @@
 #include "dltool/file_handler.h"
 #include "dltool/port_waits.h"
 #include "dltool/response_box.h"
+#include "dltool/run_failure.h"
 #include "dltool/timeout_test.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
@@ -118,6 +119,7 @@ int16_t GetBaudCode(int16_t table, const std::string& baud) {
             if (baud == row.text)
                 return table == 1 ? row.listCode : row.printerCode;
         Display("Invalid baud rate specified");
+        NoteRunFailure("Invalid baud rate specified: " + baud);
         Abort = true;
         return 0;
     } catch (...) {

@@ -68,8 +68,9 @@ protected:
 
 TEST_P(TarvikFileFailure, NamesTheFileAndTheSystemsReason) { runFailingJob(); }
 
-// A value of a command line that is no whole number, or out of range, stops the run at its line
-// like any error of its step: an "Other" error in the status record, and the value in words.
+// A value of a command line that is no whole number, or out of range, no hex or no baud rate,
+// stops the run at its line like any error of its step: an "Other" error in the status record,
+// and the value in words.
 class TarvikValueFailure : public TarvikFileFailure {};
 
 TEST_P(TarvikValueFailure, NamesTheLineAndTheValueInWords) {
@@ -94,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "command file job.txt failed on line 2: delay 1e3 is not a number"},
         FileFailure{"TimeOutInABinaryFile", false, {}, {"[SAV] HOME/build.bin", "[TIM] 40000"}, 1,
                     "command file job.txt failed on line 2: time-out 40000 is out of range (-32768 to 32767)"},
+        FileFailure{"HexField", false, {}, {"[HEX] 1D 123"}, 1,
+                    "command file job.txt failed on line 1: Invalid Hex Input: 1D 123"},
+        FileFailure{"BaudRateInABinaryFile", false, {}, {"[SAV] HOME/build.bin", "[DL_] 14400"}, 1,
+                    "command file job.txt failed on line 2: Invalid baud rate specified: 14400"},
         FileFailure{"KelvorTimeOutNotANumber", true, {}, {"[TIM] abc"}, 1,
                     "command file job.txt failed on line 1: time-out abc is not a number"},
         FileFailure{"KelvorTimeOutOutOfRange", true, {}, {"[TIM] 99999999"}, 1,

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongFile{"NestedInALoop", longLoopFile(), true, 0, "",
                                "\x01\x0A\x0A\x0A\x02\x01\x0A\x0A\x0A\x02"},
                       LongFile{"FailingAfterTheLoop", longLoopFile({"[HEX] 1D 123"}), false, 1,
-                               "tarvik: command file job.txt failed on line 33006: Other",
+                               "tarvik: command file job.txt failed on line 33006: Invalid Hex Input: 1D 123",
                                "\x01\x0A\x0A\x0A\x02" + kReset}),
     [](const auto& info) { return std::string(info.param.name); });
 
