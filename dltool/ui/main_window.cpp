@@ -40,6 +40,15 @@ QGroupBox* frame(const char* name, const char* caption) {
     return named<QGroupBox>(name, QString::fromLatin1(caption));
 }
 
+// The width `label` needs to show its whole text. Its own size hint cannot tell: that is never
+// below the label's current minimum width, so a label once widened would never narrow again.
+int wholeTextWidth(const QLabel& label) {
+    QLabel probe(label.text());
+    probe.setFont(label.font());
+    probe.setFrameStyle(label.frameStyle());
+    return probe.sizeHint().width();
+}
+
 } // namespace
 
 void DoubleClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -275,7 +284,7 @@ void frmMain::SetPortCaption(const std::string& caption) {
     fitPortLabel();
 }
 
-void frmMain::fitPortLabel() { lblPort->setFixedWidth(std::max(portWidth_, lblPort->sizeHint().width())); }
+void frmMain::fitPortLabel() { lblPort->setFixedWidth(std::max(portWidth_, wholeTextWidth(*lblPort))); }
 
 frmSetup& frmMain::setup() {
     if (!setup_)

@@ -50,8 +50,12 @@ protected:
         std::filesystem::create_directory(home.file("folder.bin"));
         ASSERT_EQ(mkfifo(home.file("pipe").c_str(), 0600), 0);
         std::vector<std::string> config{"FILE, " + home.file("job.txt")};
-        for (const std::string& line : c.config)
+        for (const std::string& line : c.config) {
             config.push_back(inHome(line));
+            // OPOS mode holds only on a machine where the filter driver is installed.
+            if (line.find("OPOS") != std::string::npos)
+                settings.write("tarvik/machine.ini", "[Software\\VRN\\VRN FILTERDRIVER]\r\nVersion=2\r\n");
+        }
         configure(config);
         std::vector<std::string> job;
         for (const std::string& line : c.job)

@@ -93,15 +93,20 @@ TEST_F(Modes, ThePortLabelShowsItsWholeCaptionInEveryMode) {
         {"Logo", &frmMain::optLogo, &frmMain::optLogo_Click},
         {"Download", &frmMain::optDownLoad, &frmMain::optDownLoad_Click},
     };
+    // The room inside the label's frame against the width of its text.
+    const auto fits = [&window] {
+        const QLabel& label = *window.lblPort;
+        return label.maximumWidth() - 2 * label.frameWidth() >= label.fontMetrics().horizontalAdvance(label.text());
+    };
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.name);
         window.SetPortCaption("USB, PRINTER CLASS, OFF");
         click(window.*mode.button, mode.handler, window);
-        EXPECT_GE(window.lblPort->maximumWidth(), window.lblPort->sizeHint().width());
+        EXPECT_TRUE(fits());
         for (const char* caption : {"USB, PRINTER CLASS, ON", "USB, PRINTER CLASS, OFF", "COM1, 115200, XON/XOFF, ON"}) {
             SCOPED_TRACE(caption);
             window.SetPortCaption(caption);
-            EXPECT_GE(window.lblPort->maximumWidth(), window.lblPort->sizeHint().width());
+            EXPECT_TRUE(fits());
         }
     }
 }
