@@ -37,7 +37,8 @@ void BuildBinaryFile(int16_t kind, const std::string& line) {
         switch (kind) {
         case 1:
         case 7:
-            WriteBinaryFile(false, record(static_cast<char>(kind)) + littleEndian16(WholeNumberOf(kind == 1 ? "delay" : "time-out", line)));
+            WriteBinaryFile(false, record(static_cast<char>(kind)) +
+                                       littleEndian16(WholeNumberOf(kind == 1 ? "delay" : "time-out", line)));
             break;
         case 2:
             writeCountedRecord('\x02', line);
