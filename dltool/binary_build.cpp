@@ -37,7 +37,8 @@ void BuildBinaryFile(int16_t kind, const std::string& line) {
         switch (kind) {
         case 1:
         case 7:
-            WriteBinaryFile(false, record(static_cast<char>(kind)) + littleEndian16(WholeNumber(line)));
+            WriteBinaryFile(false, record(static_cast<char>(kind)) +
+                                       littleEndian16(WholeNumberOf(kind == 1 ? "delay" : "time-out", line)));
             break;
         case 2:
             writeCountedRecord('\x02', line);
@@ -86,8 +87,9 @@ void WriteBinaryFile(bool doubleEsc, const std::string& data) {
             if (doubleEsc && c == kEsc)
                 bytes += c;
         }
-        downloadFiles().write(SaveFileNum, bytes);
+        WriteToFile(SaveFileNum, bytes);
     } catch (...) {
+        NoteFileFailure("binary file", SaveFileName, "written");
         reportTrappedError("Error Error writing binary file");
     }
 }

@@ -113,14 +113,17 @@ void resetFromCommandFile() {
 
 // What a failed automatic run reports on standard error besides its exit status: where it
 // stopped, and the port or file and the system's reason that stopped it when its step noted
-// them, else the error kind.
-std::string failureReason(const std::string& name) {
-    std::string cause = RunFailureCause();
-    if (cause.empty())
-        cause = ErrorKind == kResultTimeout          ? "Timeout"
-                : ErrorKind == kResultStatusMismatch ? "Status mismatch"
-                                                     : "Other";
-    return "command file " + name + " failed on line " + std::to_string(ScriptLine) + ": " + cause;
+// them, else `otherwise`.
+std::string failureReason(const std::string& name, const std::string& otherwise) {
+    const std::string& noted = RunFailureCause();
+    return "command file " + name + " failed on line " + std::to_string(ScriptLine) + ": " +
+           (noted.empty() ? otherwise : noted);
+}
+
+std::string errorKindText() {
+    return ErrorKind == kResultTimeout          ? "Timeout"
+           : ErrorKind == kResultStatusMismatch ? "Status mismatch"
+                                                : "Other";
 }
 
 // Adds why the run's status record is missing to the reason of its failure.
@@ -140,12 +143,22 @@ void recordFailedRun(bool opened, const std::string& name, bool recorded) {
     else if (const std::string port = toolProcedures().PortUnavailable(); !port.empty())
         RecordRunFailure(RunExit::PortUnavailable, withRecordFailure(port, recorded));
     else
-        RecordRunFailure(RunExit::Failed, withRecordFailure(failureReason(name), recorded));
+        RecordRunFailure(RunExit::Failed, withRecordFailure(failureReason(name, errorKindText()), recorded));
 }
 
 // Writes the status record of a run when records are on; false when it could not be written.
 bool recordRun(int16_t result, const std::string& name) {
     return !StatusRecordOn || WriteStatusRecord(result, name);
+}
+
+// "[TIM": the time-out of the waits that follow, in tenths of a second. A value that is no whole
+// number stops the run like any handler's error.
+void setTimeoutPeriod(const std::string& line) {
+    try {
+        TimeoutPeriod = int32_t{WholeNumberOf("time-out", line)} * 100;
+    } catch (...) {
+        reportTrappedError("Time Out Command Error");
+    }
 }
 
 void addHint(const std::string& line) {
@@ -243,7 +256,7 @@ void dispatchLine(int16_t id, const std::string& line) {
         if (building)
             BuildBinaryFile(7, line);
         else
-            TimeoutPeriod = int32_t{WholeNumber(line)} * 100;
+            setTimeoutPeriod(line);
         break;
     case kDrive:
         ActiveDrive = clearedOrLine(line);
@@ -328,8 +341,22 @@ void processLine(std::string line, int16_t& lastKnown) {
     dispatchLine(SectionType, line);
 }
 
+std::string filterFailure(const std::string& fileName, const std::string& cause) {
+    return "filter file " + platform::Paths::toHost(fileName) + " could not be downloaded: " + cause;
+}
+
+// A run that failed where no line of its file is to blame (its own trapped error, a filter file
+// with no component to take it): it stops with its status record and, in automatic mode, with
+// `reason` for the exit.
+void failRunOutsideItsLines(int16_t result, const std::string& recordName, const std::string& reason) {
+    Abort = true;
+    const bool recorded = recordRun(result, recordName);
+    if (!ManualMode)
+        RecordRunFailure(RunExit::Failed, withRecordFailure(reason, recorded));
+}
+
 // A filter file in OPOS mode goes to the filter component. False when the file is no filter file
-// and runs as an ordinary command file.
+// and runs as an ordinary command file. A filter file that no component takes fails the run.
 bool runFilterFile(const std::string& fileName) {
     const int16_t probe = OpenFile(fileName, kTextInput);
     if (probe == kFileNotOpened) {
@@ -351,7 +378,14 @@ bool runFilterFile(const std::string& fileName) {
         return false;
 
     if (!FilterDriverFound || !FilterComponent) {
-        FilterComponent = GetRunningFilterComponent();
+        try {
+            FilterComponent = GetRunningFilterComponent();
+        } catch (...) {
+            Display(kFilterUnavailable);
+            setMousePointer(kDefaultPointer);
+            failRunOutsideItsLines(kResultOther, GetFileName(fileName), filterFailure(fileName, kFilterUnavailable));
+            return true;
+        }
         FilterDriverFound = true;
     }
     if (SetupForm)
@@ -475,16 +509,14 @@ void ProcessCommandFile(const std::string& fileName) {
             Display(error);
             Display("Error Processing Script file. File Closed.");
         }
-        Abort = true;
         if (file != kFileNotOpened)
             CloseFile(file);
         if (SaveFileOpen) {
             CloseFile(SaveFileNum);
             SaveFileOpen = false;
         }
-        const bool recorded = recordRun(kResultStatusMismatch, recordName);
-        if (!ManualMode)
-            RecordRunFailure(RunExit::Failed, withRecordFailure(error, recorded));
+        failRunOutsideItsLines(kResultStatusMismatch, recordName,
+                               filterFile ? filterFailure(fileName, error) : failureReason(recordName, error));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "dltool/command_handlers.h"
 
 #include <array>
-#include <cstdio>
 
 #include "dltool/command_parameters.h"
 #include "dltool/data_lines.h"
@@ -9,13 +8,12 @@
 #include "dltool/dl_globals.h"
 #include "dltool/dl_windows.h"
 #include "dltool/file_handler.h"
-#include "dltool/file_limit.h"
 #include "dltool/port_waits.h"
 #include "dltool/response_box.h"
+#include "dltool/run_failure.h"
 #include "dltool/timeout_test.h"
 #include "dltool/tool_procedures.h"
 #include "dltool/trapped_error.h"
-#include "platform/paths.h"
 #include "platform/text_util.h"
 
 namespace {
@@ -84,7 +82,7 @@ void WaitCommand(const std::string& line) {
         if (keyword == "RCVC") {
             toolProcedures().WaitForResponse(GetScriptParameters(2, true, line), 1, false);
         } else if (keyword == "RCVT") {
-            const int16_t count = WholeNumber(GetScriptParameters(2, false, line));
+            const int16_t count = WholeNumberOf("reply count", GetScriptParameters(2, false, line));
             toolProcedures().WaitForResponse(GetScriptParameters(3, true, line), count, false);
         } else if (keyword == "DSRT") {
             Display("DSR Not supported with USB - program will hang");
@@ -121,6 +119,7 @@ int16_t GetBaudCode(int16_t table, const std::string& baud) {
             if (baud == row.text)
                 return table == 1 ? row.listCode : row.printerCode;
         Display("Invalid baud rate specified");
+        NoteRunFailure("Invalid baud rate specified: " + baud);
         Abort = true;
         return 0;
     } catch (...) {
@@ -132,9 +131,8 @@ int16_t GetBaudCode(int16_t table, const std::string& baud) {
 void OpenSaveFile(const std::string& line) {
     try {
         const std::string name = GetScriptParameters(1, true, line);
-        if (const std::string hostPath = platform::Paths::toHost(name); FileWithinLimit(hostPath))
-            std::remove(hostPath.c_str());
-        SaveFileNum = OpenFile(name, kBinaryWrite);
+        SaveFileName = name;
+        SaveFileNum = MakeWayForNewFile(name) ? OpenFile(name, kBinaryWrite) : kFileNotOpened;
         if (SaveFileNum == kFileNotOpened) {
             Display("Error Opening Special Binary File");
             NoteFileFailure("binary file", name, "opened");

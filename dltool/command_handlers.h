@@ -43,5 +43,6 @@ void SetPrinterBaud(const std::string& baud);
 int16_t GetBaudCode(int16_t table, const std::string& baud);
 
 // "[SAV": starts binary-build mode, writing its records to the file the line names (an existing
-// file of that name is replaced).
+// file of that name is replaced; a device is written in place; a folder or another special file
+// stops the run, see MakeWayForNewFile).
 void OpenSaveFile(const std::string& line);

@@ -1,6 +1,7 @@
 #include "dltool/command_parameters.h"
 
 #include "dltool/dl_globals.h"
+#include "dltool/run_failure.h"
 #include "dltool/trapped_error.h"
 #include "platform/runtime_error.h"
 
@@ -125,4 +126,19 @@ int16_t WholeNumber(const std::string& text) {
     if (value < INT16_MIN || value > INT16_MAX)
         throw platform::RuntimeError(platform::kOverflow);
     return static_cast<int16_t>(value);
+}
+
+int16_t WholeNumberOf(const std::string& what, const std::string& text) {
+    try {
+        return WholeNumber(text);
+    } catch (const platform::RuntimeError& error) {
+        const size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            NoteRunFailure(what + " is missing: a whole number is needed");
+        else if (error.number() == platform::kOverflow)
+            NoteRunFailure(what + " " + text.substr(first) + " is out of range (-32768 to 32767)");
+        else
+            NoteRunFailure(what + " " + text.substr(first) + " is not a number");
+        throw;
+    }
 }

@@ -28,3 +28,8 @@ std::string GetScriptPath();
 // The whole number a text of the command language holds: blanks around it allowed, an optional
 // sign, digits. Raises run-time error 13 for any other text and 6 outside -32768 to 32767.
 int16_t WholeNumber(const std::string& text);
+
+// WholeNumber for a value of a command-file line that `what` names ("delay"). A text that is no
+// whole number, or one out of range, first notes the run's failure in words ("delay 1x is not a
+// number"), then its run-time error goes on to the handler's trap.
+int16_t WholeNumberOf(const std::string& what, const std::string& text);

@@ -22,7 +22,7 @@ void DelayCommand(const std::string& value) {
     try {
         if (MainForm)
             MainForm->InitializeTimerCount();
-        PauseUnlessAborted(int64_t{WholeNumber(value)} * 100);
+        PauseUnlessAborted(int64_t{WholeNumberOf("delay", value)} * 100);
     } catch (...) {
         Display(trappedErrorLine("Delay Command Error ", ": "));
         Abort = true;

@@ -65,6 +65,7 @@ bool ScriptPathSet = false;
 std::string ScriptPath;
 int16_t SaveFileNum = 0;
 bool SaveFileOpen = false;
+std::string SaveFileName;
 bool CaptureOn = false;
 int16_t CaptureFileNum = 0;
 std::string CaptureFileName;
@@ -125,6 +126,7 @@ void resetDownloadToolState() {
     ScriptPath = "";
     SaveFileNum = 0;
     SaveFileOpen = CaptureOn = false;
+    SaveFileName = "";
     CaptureFileNum = 0;
     CaptureFileName = CaptureText = "";
     ErrorKind = HintCount = 0;

@@ -100,6 +100,7 @@ extern bool ScriptPathSet;         // the first command file of the send fixed S
 extern std::string ScriptPath;
 extern int16_t SaveFileNum;        // file number of the save file; 999 when its open failed
 extern bool SaveFileOpen;          // binary-build mode is on
+extern std::string SaveFileName;   // its name as "[SAV" gave it
 extern bool CaptureOn;             // a capture file opened by FILO is open
 extern int16_t CaptureFileNum;     // its file number (its own: the save file may be open as well)
 extern std::string CaptureFileName; // its name as FILO gave it

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "dltool/command_handlers.h"
@@ -74,9 +75,11 @@ int16_t OpenFile(const std::string& fileName, int16_t mode) {
             lastFailureReason = "outside the folder the files are kept to";
             return kFileNotOpened;
         }
-        for (int tries = OpenRetries; tries > 0;) {
+        // A retry count of 0 (or below) still makes the one attempt.
+        for (int tries = std::max<int>(OpenRetries, 1); tries > 0;) {
             if (mode < kBinaryRead || mode > kBinaryWrite) {
-                Display("Unknown File Open Command");
+                lastFailureReason = "Unknown File Open Command";
+                Display(lastFailureReason);
                 return kFileNotOpened;
             }
             if (int16_t number = kFileNotOpened; tryOpen(hostPath, mode, number))
@@ -114,6 +117,26 @@ void NoteFileFailure(const std::string& what, const std::string& fileName, const
                    lastFailureReason);
 }
 
+bool MakeWayForNewFile(const std::string& fileName) {
+    const std::string hostPath = platform::Paths::toHost(fileName);
+    struct stat entry {};
+    // A name out of bounds is left to OpenFile, which refuses it with its reason.
+    if (!FileWithinLimit(hostPath) || ::lstat(hostPath.c_str(), &entry) != 0)
+        return true;
+    struct stat target {};
+    if (::stat(hostPath.c_str(), &target) != 0 || S_ISREG(target.st_mode)) {
+        std::remove(hostPath.c_str());
+        return true;
+    }
+    if (S_ISCHR(target.st_mode))
+        return true;
+    lastFailureReason = S_ISDIR(target.st_mode)    ? std::strerror(EISDIR)
+                        : S_ISFIFO(target.st_mode) ? "Is a named pipe"
+                        : S_ISSOCK(target.st_mode) ? "Is a socket"
+                                                   : "Is a block device";
+    return false;
+}
+
 void CloseFile(int16_t fileNum) {
     downloadFiles().close(fileNum);
 }
@@ -126,6 +149,12 @@ void ReadNextChar(int16_t fileNum, std::string& text) {
 void UpdateDataFile(const std::string& lineText, const std::string& value) {
     int16_t number = kFileNotOpened;
     try {
+        if (DataFile.empty()) {
+            Abort = true;
+            Display("Error opening Data File");
+            NoteRunFailure("no data file is named for the reply (a DATA_FILE line or a [DAT] line names one)");
+            return;
+        }
         number = OpenFile(DataFile, kTextAppend);
         if (number == kFileNotOpened) {
             Abort = true;

@@ -17,8 +17,7 @@ FileTable& downloadFiles();
 // read, 2 text read, 3 text append, 4 binary write). Modes 1 and 2 need an existing file. A
 // failed attempt is tried again OpenRetries times in all, one second apart, after
 // "Unable to open file, will try again in 1 sec."; Cancel during that wait lets one more attempt
-// follow. No attempt is made when OpenRetries is below 1. Returns the file number, or
-// kFileNotOpened.
+// follow. An OpenRetries below 1 makes one attempt. Returns the file number, or kFileNotOpened.
 int16_t OpenFile(const std::string& fileName, int16_t mode);
 
 // Why the last OpenFile (or data-file write) failed, in the system's words ("No such file or
@@ -32,6 +31,12 @@ void WriteToFile(int16_t fileNum, const std::string& bytes);
 // Notes why a run stopped on one of its files (run_failure.h): "<what> <host path> could not be
 // <failed>: <reason of the last failed open or write>".
 void NoteFileFailure(const std::string& what, const std::string& fileName, const std::string& failed);
+
+// Makes way for a file of `fileName` (a stored-form path) to be written anew. An existing regular
+// file of that name is deleted (a link to one: the link). A character device (a printer node,
+// /dev/null) is kept, to be written in place. A folder, a named pipe, a socket or a block device
+// is neither deleted nor to be written: false, with the reason kept for NoteFileFailure.
+bool MakeWayForNewFile(const std::string& fileName);
 
 // Closes a file; a number that is not open is left alone.
 void CloseFile(int16_t fileNum);

@@ -5,6 +5,7 @@
 #include "dltool/data_lines.h"
 #include "dltool/display.h"
 #include "dltool/dl_globals.h"
+#include "dltool/run_failure.h"
 #include "dltool/trapped_error.h"
 #include "platform/dispatcher.h"
 #include "platform/text_util.h"
@@ -32,12 +33,15 @@ HexTextFault pairValue(std::string_view pair, uint8_t& value) {
     return HexTextFault::None;
 }
 
-// Fails the line: shows why and sets Abort.
-bool refused(HexTextFault fault, std::string& bytes) {
-    if (fault == HexTextFault::FieldTooLong)
-        Display("Invalid Hex Input");
-    else if (fault == HexTextFault::NotHex)
-        Display("Invalid Hex format");
+// Fails the line: shows why, notes it with the text for the run's failure and sets Abort.
+bool refused(HexTextFault fault, const std::string& text, std::string& bytes) {
+    const char* why = fault == HexTextFault::FieldTooLong ? "Invalid Hex Input"
+                      : fault == HexTextFault::NotHex     ? "Invalid Hex format"
+                                                          : nullptr;
+    if (why) {
+        Display(why);
+        NoteRunFailure(std::string(why) + ": " + text);
+    }
     Abort = true;
     bytes.clear();
     return false;
@@ -70,7 +74,7 @@ bool convertHexText(const std::string& text, std::string& bytes) {
         return alreadyAborted || !Abort;
     };
     const HexTextFault fault = parseHexText(text, bytes, yield);
-    return fault == HexTextFault::None || refused(fault, bytes);
+    return fault == HexTextFault::None || refused(fault, text, bytes);
 }
 
 bool StatusReplyMatches(const std::string& expected, const std::string& received) {
@@ -100,6 +104,7 @@ uint8_t HexToByte(const std::string& pair) {
     if (pairValue(pair, value) == HexTextFault::None)
         return value;
     Display("Invalid Hex format");
+    NoteRunFailure("Invalid Hex format: " + pair);
     Abort = true;
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "dltool/utility_command.h"
 
-#include <cstdio>
-#include <filesystem>
 
 #include "console_line/console_line_writer.h"
 #include "dltool/command_parameters.h"
@@ -10,10 +8,8 @@
 #include "dltool/dl_globals.h"
 #include "dltool/dl_windows.h"
 #include "dltool/file_handler.h"
-#include "dltool/file_limit.h"
 #include "dltool/response_box.h"
 #include "dltool/trapped_error.h"
-#include "platform/paths.h"
 #include "platform/runtime_error.h"
 #include "script/script_rewind.h"
 
@@ -52,15 +48,13 @@ void setupCommand(const std::string& sub, const std::string& line) {
             CloseFile(CaptureFileNum);
         CaptureOn = false;
     } else if (sub == "FILK") {
-        const std::string name = fileNameOf(line);
-        std::error_code ignored;
-        if (const std::string hostPath = platform::Paths::toHost(name); !name.empty() && FileWithinLimit(hostPath))
-            std::filesystem::remove(hostPath, ignored);
+        if (const std::string name = fileNameOf(line); !name.empty())
+            MakeWayForNewFile(name);
     }
 }
 
 void loopStart(const std::string& countText, int16_t fileNumber) {
-    const int16_t count = WholeNumber(countText);
+    const int16_t count = WholeNumberOf("loop count", countText);
     if (count < 1) {
         Display("0 count loop ignored");
         return;

@@ -1,5 +1,7 @@
 #include "dltool/ui/main_window.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -36,6 +38,15 @@ QRadioButton* option(const char* name, const char* caption) {
 
 QGroupBox* frame(const char* name, const char* caption) {
     return named<QGroupBox>(name, QString::fromLatin1(caption));
+}
+
+// The width `label` needs to show its whole text. Its own size hint cannot tell: that is never
+// below the label's current minimum width, so a label once widened would never narrow again.
+int wholeTextWidth(const QLabel& label) {
+    QLabel probe(label.text());
+    probe.setFont(label.font());
+    probe.setFrameStyle(label.frameStyle());
+    return probe.sizeHint().width();
 }
 
 } // namespace
@@ -268,7 +279,12 @@ void frmMain::MsgBox(const std::string& text) {
 
 std::string frmMain::PortCaption() const { return latin1Bytes(lblPort->text()); }
 
-void frmMain::SetPortCaption(const std::string& caption) { lblPort->setText(latin1(caption)); }
+void frmMain::SetPortCaption(const std::string& caption) {
+    lblPort->setText(latin1(caption));
+    fitPortLabel();
+}
+
+void frmMain::fitPortLabel() { lblPort->setFixedWidth(std::max(portWidth_, wholeTextWidth(*lblPort))); }
 
 frmSetup& frmMain::setup() {
     if (!setup_)

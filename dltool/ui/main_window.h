@@ -102,7 +102,7 @@ public:
     void SetMousePointer(int pointer) override;
     void MsgBox(const std::string& text) override;
 
-    // The caption of lblPort.
+    // The caption of lblPort, always shown whole.
     std::string PortCaption() const;
     void SetPortCaption(const std::string& caption);
 
@@ -193,10 +193,14 @@ private:
     void runFile(const std::string& fileName, bool mayDelete);
     // Points the pickers at `folder` with `pattern` (the mode buttons with a folder).
     void showFolder(const std::string& folder, const std::string& pattern);
+    // Gives the port label its mode's width, or more when its caption needs more to show whole.
+    void fitPortLabel();
 
     ProgramVersion version_;
     std::string commandLine_;
     std::function<void(int)> endProcess_;
     StatusListView statusList_;
     std::unique_ptr<frmSetup> setup_;
+    // The port label's width in the mode shown, in pixels.
+    int portWidth_ = 0;
 };

@@ -41,7 +41,8 @@ void frmMain::showModeView(bool functionMode) {
     txtInCount->setVisible(functionMode);
     if (functionMode)
         txtInCount->setText(QStringLiteral("0"));
-    lblPort->setFixedWidth((functionMode ? kFunctionPortWidthTwips : kPortWidthTwips) / kTwipsPerPixel);
+    portWidth_ = (functionMode ? kFunctionPortWidthTwips : kPortWidthTwips) / kTwipsPerPixel;
+    fitPortLabel();
 }
 
 void frmMain::showFolder(const std::string& folder, const std::string& pattern) {

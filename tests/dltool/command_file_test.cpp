@@ -4,6 +4,7 @@
 
 #include "dltool/command_file.h"
 #include "dltool/filter_component.h"
+#include "dltool/run_failure.h"
 #include "dltool/setup_defaults.h"
 #include "tests/dltool/usb_printer_fixture.h"
 
@@ -198,13 +199,17 @@ TEST_F(CommandFile, OnlyACleanRunDeletesItsFile) {
     EXPECT_FALSE(std::filesystem::exists(home.file("good.txt")));
 }
 
-TEST_F(CommandFile, AnErrorInTheReaderItselfClosesTheFile) {
-    runScript({"[TIM] abc", "[HEX] 1D 49"});
-    EXPECT_EQ(statusLines(), (std::vector<std::string>{"File Access Error13: Type mismatch",
-                                                       "Error Processing Script file. File Closed."}));
-    EXPECT_EQ(sent(), "");
+// A time-out that is no number stops the run at its line as an error of its own step, with the
+// value in words; the status record tells an error at that line, not a status mismatch.
+TEST_F(CommandFile, ATimeOutThatIsNoNumberStopsTheRunAtItsLine) {
+    runScript({"[HEX] 1D 48", "[TIM] abc", "[HEX] 1D 49"});
+    EXPECT_EQ(statusLines(), (std::vector<std::string>{"13: Type mismatch", "Time Out Command Error",
+                                                       "Error or operator requested Cancel.  Closing File "}));
+    EXPECT_EQ(sent(), "\x1D\x48");
     EXPECT_TRUE(Abort);
-    EXPECT_TRUE(holds(statusRecords(), "Status:              Download Fail\r\nStatus Expected:"));
+    EXPECT_TRUE(holds(statusRecords(),
+                      "Status:              Download Fail\r\nError:               Other\r\nScript Line:         2\r\n"));
+    EXPECT_EQ(RunFailureCause(), "time-out abc is not a number");
 }
 
 class FakeFilter : public FilterControl {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "platform/runtime_error.h"
 #include "tests/dltool/dl_state_fixture.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/full_device.h"
 
 namespace {
 
@@ -110,7 +113,7 @@ TEST_F(FileHandlerTest, RetriesAFileThatWillNotOpen) {
     const Case cases[] = {
         {3, kTextInput, 2, 2000},
         {1, kTextInput, 0, 0},    // fails at once, no message, no wait
-        {0, kTextAppend, 0, 0},   // no attempt at all: the file is not created
+        {0, kTextAppend, 0, 0},   // one attempt, as with 1
         {-2, kTextAppend, 0, 0},
         {2, kBinaryRead, 1, 1000},
     };
@@ -131,6 +134,18 @@ TEST_F(FileHandlerTest, RetriesAFileThatWillNotOpen) {
     // A folder is not a file to read.
     OpenRetries = 1;
     EXPECT_EQ(OpenFile(home.path(), kTextInput), kFileNotOpened);
+}
+
+TEST_F(FileHandlerTest, ARetryCountBelowOneStillTriesTheFileOnce) {
+    home.write("there.txt", "x");
+    for (const int16_t retries : {int16_t{0}, int16_t{-2}}) {
+        OpenRetries = retries;
+        const int16_t number = OpenFile(home.file("there.txt"), kTextInput);
+        EXPECT_NE(number, kFileNotOpened) << retries;
+        CloseFile(number);
+        EXPECT_EQ(OpenFile(home.file("missing.txt"), kTextInput), kFileNotOpened);
+        EXPECT_EQ(FileOpenFailureReason(), "No such file or directory") << retries;
+    }
 }
 
 TEST_F(FileHandlerTest, AFileThatAppearsDuringTheWaitOpens) {
@@ -225,6 +240,44 @@ TEST_F(FileHandlerTest, StatusRecordsOfGoodAndFailedRuns) {
         EXPECT_EQ(withoutDates(home.file("DLStatus.txt")), expected) << c.result;
     }
     EXPECT_TRUE(statusLines().empty());
+}
+
+// Only a regular file (or a link to one: the link) is deleted to make way for a new file; a
+// character device is kept to be written in place; a folder or a pipe is kept and refused.
+TEST_F(FileHandlerTest, OnlyARegularFileIsDeletedToMakeWayForANewOne) {
+    home.write("old.bin", "old");
+    home.write("target.bin", "target");
+    std::filesystem::create_symlink(home.file("target.bin"), home.file("link.bin"));
+    std::filesystem::create_directory(home.file("folder"));
+    ASSERT_EQ(mkfifo(home.file("pipe").c_str(), 0600), 0);
+    const std::string device = testsupport::fullDevice(home.path());
+    const bool ownDevice = device.starts_with(home.path());
+    const struct {
+        std::string name;
+        bool made;
+        bool remains;
+        const char* reason;
+    } cases[] = {
+        {home.file("old.bin"), true, false, ""},
+        {home.file("link.bin"), true, false, ""},
+        {home.file("absent.bin"), true, false, ""},
+        {home.file("folder"), false, true, "Is a directory"},
+        {home.file("pipe"), false, true, "Is a named pipe"},
+        {device, true, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The system's own device is never handed to the code under test: only a node of the test's own.
+        if (c.name == device && !ownDevice)
+            continue;
+        EXPECT_EQ(MakeWayForNewFile(c.name), c.made);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(c.name)), c.remains);
+        if (!c.made) {
+            EXPECT_EQ(FileOpenFailureReason(), c.reason);
+        }
+    }
+    EXPECT_EQ(TempFolder::read(home.file("target.bin")), "target");
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
 }
 
 TEST_F(FileHandlerTest, StatusRecordTakesAtMostFiftyHints) {

@@ -108,6 +108,10 @@ TEST_F(UtilityCommand, ACaptureFileTakesWhatIsReceived) {
 
     runScript({"[UTI] SETU FILK " + binary});
     EXPECT_FALSE(std::filesystem::exists(binary));
+    // Nothing but a file is deleted.
+    std::filesystem::create_directory(home.file("folder"));
+    runScript({"[UTI] SETU FILK " + home.file("folder")});
+    EXPECT_TRUE(std::filesystem::is_directory(home.file("folder")));
 
     runScript({"[UTI] SETU FILO " + home.file("no/such/folder/x.txt")});
     EXPECT_TRUE(shown("Error Opening Save File"));

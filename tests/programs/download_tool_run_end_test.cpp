@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableRecord{"FileAlone", {"FILE"}, {"[HEX] 02"}, "", "\x02"},
         // A failed run names its own reason first; the printer is reset after it as always.
         UnwritableRecord{"FailedFile", {"FILE"}, {"[HEX] 02", "[HEX] 1D 123"},
-                         "command file job.txt failed on line 2: Other; ", "\x02" + kReset}),
+                         "command file job.txt failed on line 2: Invalid Hex Input: 1D 123; ", "\x02" + kReset}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A command file whose loop lies beyond line 32,767, with `after` following it.
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongFile{"NestedInALoop", longLoopFile(), true, 0, "",
                                "\x01\x0A\x0A\x0A\x02\x01\x0A\x0A\x0A\x02"},
                       LongFile{"FailingAfterTheLoop", longLoopFile({"[HEX] 1D 123"}), false, 1,
-                               "tarvik: command file job.txt failed on line 33006: Other",
+                               "tarvik: command file job.txt failed on line 33006: Invalid Hex Input: 1D 123",
                                "\x01\x0A\x0A\x0A\x02" + kReset}),
     [](const auto& info) { return std::string(info.param.name); });
 

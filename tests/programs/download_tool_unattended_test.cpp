@@ -61,6 +61,15 @@ INSTANTIATE_TEST_SUITE_P(Downloads, TarvikGoodRun,
                                            GoodRun{"Boot", "[BOO] loader.pbt\r\n", "loader.pbt", 300, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An open retry count of 0 on the MODE line still opens the command file and the status file once.
+TEST_F(DownloadToolUnattended, AnOpenRetryCountOfZeroStillRunsTheFile) {
+    configure({"FILE, job.txt", "MODE, AUTO, Normal, Enable, , 0"});
+    home.write("job.txt", "[HEX] 1B 40\r\n");
+    ASSERT_EQ(run(TARVIK_PATH, "TARVIK_HOME"), 0) << errors;
+    EXPECT_EQ(printer.received(), "\x1B\x40");
+    EXPECT_NE(records().find("Status:              Download OK\r\n"), std::string::npos) << records();
+}
+
 TEST_F(DownloadToolUnattended, ATarvikRunThatFailsEndsNonZeroWithItsReason) {
     sim::DownloadSettings refusing;
     refusing.eraseReply = '\x15';

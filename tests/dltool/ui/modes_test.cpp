@@ -69,6 +69,7 @@ TEST_F(Modes, EachModeSetsUpItsView) {
     EXPECT_FALSE(window.lstCommands->isHidden());
     EXPECT_FALSE(window.txtInCount->isHidden());
     EXPECT_EQ(window.txtInCount->text(), "0");
+    window.SetPortCaption("Off");
     EXPECT_EQ(window.lblPort->maximumWidth(), 2295 / 15);
 
     click(window.optLogo, &frmMain::optLogo_Click, window);
@@ -76,6 +77,38 @@ TEST_F(Modes, EachModeSetsUpItsView) {
     EXPECT_TRUE(window.txtInCount->isHidden());
     EXPECT_EQ(window.lblPort->maximumWidth(), 2895 / 15);
     EXPECT_EQ(files(*window.filSelect), (std::vector<std::string>{"any", "x.bmp"}));
+}
+
+// The port label is as wide as its mode makes it, or wider when its caption needs more room: it
+// always shows the whole caption, whether set before or after the mode.
+TEST_F(Modes, ThePortLabelShowsItsWholeCaptionInEveryMode) {
+    frmMain& window = load();
+    const struct {
+        const char* name;
+        QRadioButton* frmMain::*button;
+        void (frmMain::*handler)();
+    } modes[] = {
+        {"Function", &frmMain::OptFunction, &frmMain::OptFunction_Click},
+        {"Script", &frmMain::optScript, &frmMain::optScript_Click},
+        {"Logo", &frmMain::optLogo, &frmMain::optLogo_Click},
+        {"Download", &frmMain::optDownLoad, &frmMain::optDownLoad_Click},
+    };
+    // The room inside the label's frame against the width of its text.
+    const auto fits = [&window] {
+        const QLabel& label = *window.lblPort;
+        return label.maximumWidth() - 2 * label.frameWidth() >= label.fontMetrics().horizontalAdvance(label.text());
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        window.SetPortCaption("USB, PRINTER CLASS, OFF");
+        click(window.*mode.button, mode.handler, window);
+        EXPECT_TRUE(fits());
+        for (const char* caption : {"USB, PRINTER CLASS, ON", "USB, PRINTER CLASS, OFF", "COM1, 115200, XON/XOFF, ON"}) {
+            SCOPED_TRACE(caption);
+            window.SetPortCaption(caption);
+            EXPECT_TRUE(fits());
+        }
+    }
 }
 
 TEST_F(Modes, AFolderThatDoesNotExistIsReportedByItsMode) {
