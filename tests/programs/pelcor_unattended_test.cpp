@@ -309,7 +309,8 @@ TEST_P(PelcorUnattendedOverPty, ARunThatCannotStartEndsNonZeroWithItsReason) {
         int status;
         std::string reason;
     } cases[] = {
-        {"ON", false, "nosuch.txt", 2, "script " + home.file("nosuch.txt") + " could not be opened: No such file or directory"},
+        {"ON", false, "nosuch.txt", 2,
+         "script " + home.file("nosuch.txt") + " could not be opened: No such file or directory"},
         // Files that no user can open, root included.
         {"ON", false, "afile/job.txt", 2, "script " + home.file("afile/job.txt") + " could not be opened: Not a directory"},
         {"ON", false, "afolder.txt", 2, "script " + home.file("afolder.txt") + " could not be opened: Is a directory"},

@@ -125,10 +125,16 @@ TEST_F(PelcorAtTheConsole, ADoubleClickOnAPortLinePastTheSixthSaysAtMostSixPorts
     click(pelcorconsole::kFirstFile);
     click(pelcorconsole::kSend);
 
+    // Said once at start-up, and once more for the double-click.
     const std::string notAvailable = "Port 7 not available: at most 6 ports can be used\n";
-    EXPECT_TRUE(testsupport::within(pelcorconsole::kWaitMs, [&] {
-        return printer.received().find(notAvailable + notAvailable) != std::string::npos;
-    })) << printer.received();
+    const auto timesSaid = [&] {
+        const std::string console = printer.received();
+        int times = 0;
+        for (size_t at = console.find(notAvailable); at != std::string::npos; at = console.find(notAvailable, at + 1))
+            ++times;
+        return times;
+    };
+    EXPECT_TRUE(testsupport::within(pelcorconsole::kWaitMs, [&] { return timesSaid() == 2; })) << printer.received();
     EXPECT_EQ(printer.received().find("modComm"), std::string::npos) << printer.received();
 }
 
