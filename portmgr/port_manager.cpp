@@ -25,6 +25,12 @@ bool failWith(const std::string& reason) {
 
 bool trapped(const char* heading) { return failWith(platform::trappedErrorText(heading)); }
 
+// A port line past the ports that can be used has no port behind it.
+bool notServed(int port) {
+    return failWith("Port" + displayNumber(port) + " not available: at most " + std::to_string(kMaxPorts) +
+                    " ports can be used");
+}
+
 bool addPort(PortKind kind, const std::string& key, int port, const char* heading) {
     try {
         PortCollection.add(key, makePort(kind), port);
@@ -77,9 +83,8 @@ bool ConfigureDevices() {
 
 bool AddDevice(const std::string& line, int port) {
     try {
-        if (port < 1 || port > kMaxPorts)
-            return failWith("Port" + displayNumber(port) + " not available: at most " +
-                            std::to_string(kMaxPorts) + " ports can be used");
+        if (!isPortNumber(port))
+            return notServed(port);
         const std::string key = deviceKey(line);
         switch (portKind(line)) {
         case PortKind::Com:
@@ -124,6 +129,8 @@ bool RemoveDevice(const std::string& line, int port) {
 
 bool OpenPort(const std::string& line, int port) {
     try {
+        if (!isPortNumber(port))
+            return notServed(port);
         const std::string key = deviceKey(line);
         bool opened = false;
         switch (portKind(line)) {

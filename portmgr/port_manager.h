@@ -21,7 +21,8 @@ extern std::vector<std::string> ConfigureFailures;
 // By the line's kind (COM, USB, LPT, TCP, SER; "Unknown Device Type" for any other).
 bool AddDevice(const std::string& line, int port);
 bool RemoveDevice(const std::string& line, int port);
-// On failure PortErrText is "Port: <n>.  " and the kind's reason.
+// On failure PortErrText is "Port: <n>.  " and the kind's reason; a port past the six that can
+// be used is "Port <n> not available: at most 6 ports can be used", as AddDevice says.
 bool OpenPort(const std::string& line, int port);
 // Ends a running read with STOP_R_FORCE before it closes.
 bool ClosePort(const std::string& line, int port);

@@ -1,5 +1,9 @@
 #include "script/file_procedures.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/paths.h"
@@ -9,6 +13,7 @@ int FileNum = 0;
 std::string FullPath;
 std::string FileErrText;
 std::string LastOpenedFile;
+std::string OpenFailureCause;
 
 namespace {
 
@@ -17,6 +22,28 @@ constexpr const char* kSeparators = "\\/";
 bool isRegularFile(const std::string& hostPath) {
     std::error_code error;
     return !hostPath.empty() && std::filesystem::is_regular_file(hostPath, error);
+}
+
+// Why a file to read is no regular file: "No such file or directory", "Not a directory",
+// "Is a directory", ...
+std::string notRegularCause(const std::string& hostPath) {
+    struct stat status {};
+    if (::stat(hostPath.c_str(), &status) != 0)
+        return std::strerror(errno);
+    return S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+}
+
+// The system's words for the error being handled. Call inside a catch block.
+std::string trappedCause() {
+    const std::exception_ptr error = std::current_exception();
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::RuntimeError& raised) {
+        if (!raised.systemReason().empty())
+            return raised.systemReason();
+    } catch (...) {
+    }
+    return platform::runtimeErrorDescription(platform::runtimeErrorNumber(error));
 }
 
 bool isComplete(const std::string& name) {
@@ -31,12 +58,14 @@ bool OpenFile(const std::string& name, int mode) {
     try {
         if (mode < kBinaryRead || mode > kBinaryWrite) {
             FileErrText = "Invalid Open Request";
+            OpenFailureCause = FileErrText;
             LastOpenedFile = name;
             return false;
         }
         const std::string hostPath = platform::Paths::toHost(name);
         if ((mode == kBinaryRead || mode == kTextInput) && !isRegularFile(hostPath)) {
             FileErrText = "Can't find " + name;
+            OpenFailureCause = notRegularCause(hostPath);
             LastOpenedFile = name;
             return false;
         }
@@ -45,6 +74,7 @@ bool OpenFile(const std::string& name, int mode) {
         return true;
     } catch (...) {
         FileErrText = procedureErrorText("Open File Error: ");
+        OpenFailureCause = trappedCause();
         return false;
     }
 }

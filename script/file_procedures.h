@@ -8,6 +8,7 @@ extern int FileNum;                 // number of the file the last OpenFile open
 extern std::string FullPath;        // folder part (CheckPath) or file-name part (CheckFileName)
 extern std::string FileErrText;     // why the last failing call failed; not cleared on success
 extern std::string LastOpenedFile;  // the name given to the last OpenFile ("" after a trapped error)
+extern std::string OpenFailureCause; // why the last failing OpenFile failed, in the system's words
 
 // Opens `name` (a stored-form path, see platform::Paths) in `mode` (FileOpenMode 1 to 4) under
 // a new number in FileNum. Modes 1 and 2 need an existing regular file ("Can't find <name>").

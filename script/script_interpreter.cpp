@@ -76,7 +76,7 @@ private:
             if (!nested) {
                 // Whatever stopped the port before is not why this script did not start.
                 work_.PortStopFlag = false;
-                notOpened_ = FileErrText;
+                notOpened_ = "script " + name + " could not be opened: " + OpenFailureCause;
                 record_.LineNumber = 0;
             }
             stop(FileErrText);
@@ -445,7 +445,7 @@ private:
         int64_t line = 0;
     };
     std::optional<StopPlace> stoppedAt_;
-    // Why the script file named to run could not be opened.
+    // The script file named to run and why it could not be opened.
     std::optional<std::string> notOpened_;
 };
 

@@ -49,21 +49,23 @@ TEST_F(UsbSends, ASendThatDoesNotReachThePrinterStopsTheRun) {
         const char* shown;
         size_t pipesOpened;
         const char* unavailable; // how the run's end names the missing port, "" when it was there
+        const char* cause;       // the run's failure cause; "" when the port's absence says it all
     };
+    const char* const noPrinter =
+        "port USB: EnumDevError: 259 - no printer on the native USB driver: is it switched on and plugged in?";
     const std::vector<Case> cases = {
         {"no printer", [](testsupport::FakeUsb& usb) { usb.failList(platform::kErrorNoMoreItems); }, "USB",
-         "[HEX] 1D 49 40", "EnumDevError: 259", 0,
-         "port USB: EnumDevError: 259 - no printer on the native USB driver: is it switched on and plugged in?"},
+         "[HEX] 1D 49 40", "EnumDevError: 259", 0, noPrinter, noPrinter},
         {"write refused", [](testsupport::FakeUsb& usb) { usb.failWrites(platform::kErrorDeviceNotConnected); }, "USB",
-         "[TEXT] Hello", "Invalid Write 1167", 2, ""},
+         "[TEXT] Hello", "Invalid Write 1167", 2, "", "port USB: Invalid Write 1167"},
         {"download refused", [](testsupport::FakeUsb& usb) { usb.failWrites(platform::kErrorSemTimeout); }, "USB",
-         "[BIN] image.bin", "Invalid Write 121", 2, ""},
+         "[BIN] image.bin", "Invalid Write 121", 2, "", "port USB: Invalid Write 121"},
         {"USB box cleared", [](testsupport::FakeUsb&) {}, "DIRECT", "[HEX] 1D 49 40",
-         "USB Port not selected, nothing sent", 0, "port USB: USB Port not selected, nothing sent"},
+         "USB Port not selected, nothing sent", 0, "port USB: USB Port not selected, nothing sent", ""},
         {"OPOS text", [](testsupport::FakeUsb&) {}, "OPOS", "[TEXT] Hello", "USB Port not selected, nothing sent", 0,
-         "port USB: USB Port not selected, nothing sent"},
+         "port USB: USB Port not selected, nothing sent", ""},
         {"OPOS bitmap", [](testsupport::FakeUsb&) {}, "OPOS", "[BMP] 1 pic.bmp", "USB Port not selected, nothing sent",
-         0, "port USB: USB Port not selected, nothing sent"},
+         0, "port USB: USB Port not selected, nothing sent", ""},
     };
     home.write("image.bin", pattern(600));
     home.write("pic.bmp", pattern(40));
@@ -83,6 +85,7 @@ TEST_F(UsbSends, ASendThatDoesNotReachThePrinterStopsTheRun) {
         EXPECT_EQ(printer.pipesAlive(), 0);
         EXPECT_EQ(printer.pipesOpened().size(), c.pipesOpened);
         EXPECT_EQ(lean::PortUnavailable(), c.unavailable);
+        EXPECT_EQ(RunFailureCause(), c.cause);
     }
     EXPECT_EQ(statusRecords().find("Download OK"), std::string::npos);
 }

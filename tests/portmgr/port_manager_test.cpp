@@ -118,14 +118,16 @@ TEST_F(PortManagerTest, AFailedOpenNamesThePortAndTheReason) {
         EXPECT_EQ(PortErrText, c.error);
     }
 
-    // Port numbers outside the six positions give a text, never a stray access.
+    // Port numbers outside the six positions give the same text to an add and to an open of
+    // any kind, never a stray access.
     for (int port : {0, 7, -1}) {
-        EXPECT_FALSE(OpenPort("USB, PRINTER CLASS, ON", port));
-        EXPECT_EQ(PortErrText, "Port:" + displayNumber(port) +
-                                   ".  modComm Open USB Error 9 Subscript out of range");
+        const std::string notAvailable = "Port" + displayNumber(port) + " not available: at most 6 ports can be used";
+        for (const char* line : {"USB, PRINTER CLASS, ON", "COM1, ON", "TCP, 127.0.0.1, 9001, ON"}) {
+            EXPECT_FALSE(OpenPort(line, port));
+            EXPECT_EQ(PortErrText, notAvailable) << line;
+        }
         EXPECT_FALSE(AddDevice("LPT3, OFF", port));
-        EXPECT_EQ(PortErrText, "Port" + displayNumber(port) +
-                                   " not available: at most 6 ports can be used");
+        EXPECT_EQ(PortErrText, notAvailable);
     }
 }
 

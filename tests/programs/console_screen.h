@@ -26,6 +26,7 @@ inline constexpr Spot kCount{460, 84};         // the response count beside it
 inline constexpr Spot kSend{595, 222};         // Send
 inline constexpr Spot kCancel{710, 222};       // Cancel
 inline constexpr Spot kFirstPortLine{700, 79}; // the port list's first line
+inline constexpr Spot kLastPortRow{700, 135};  // its fourth and last row
 inline constexpr Spot kFirstFile{360, 78};     // the first file of the script view's file list
 inline constexpr Spot kSecondFile{360, 97};    // the second file there
 

@@ -134,13 +134,15 @@ struct IniRun {
     const char* image;  // image.dat; nullptr: there is none
     int status;
     const char* reason; // on standard error; "" for none
+    const char* port = "ON"; // the state of COM1's line
 };
 
 class PelcorIniRun : public PelcorRunEnd, public ::testing::WithParamInterface<IniRun> {};
 
 TEST_P(PelcorIniRun, EndsWithinFiveSeconds) {
     const IniRun& c = GetParam();
-    onSerialPort();
+    printer.enableDownloads();
+    serveOnCom1(c.port);
     home.write("typed.ini", c.ini);
     if (c.image)
         home.write("image.dat", c.image);
@@ -169,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         IniRun{"AStoredImageNotNamed", "[QZTYPE]\r\nQZ=NVRDIR\r\n", nullptr, 1, "Error in NVR configuration file"},
         IniRun{"AStoredImageThatIsMissing", kStoredImageIni, nullptr, 1, "nothing was read out of "},
         IniRun{"AnEmptyStoredImage", kStoredImageIni, "", 1, "is empty: nothing read out"},
-        IniRun{"AStoredImage", kStoredImageIni, "\x01\x02", 0, ""}),
+        IniRun{"AStoredImage", kStoredImageIni, "\x01\x02", 0, ""},
+        // An ini file that starts nothing says why, not that the port is off.
+        IniRun{"UntypedWithThePortOff", "[Other]\r\nX=1\r\n", nullptr, 1, "Invalid configuration file", "OFF"}),
     [](const ::testing::TestParamInfo<IniRun>& info) { return std::string(info.param.name); });
 
 TEST_F(PelcorRunEnd, AStoppedScriptNamesTheFileAndLineItStoppedOnAndWhy) {

@@ -307,15 +307,21 @@ TEST_P(PelcorUnattendedOverPty, ARunThatCannotStartEndsNonZeroWithItsReason) {
         bool deviceMissing; // devices.ini names a COM1 device that does not exist
         const char* arguments;
         int status;
-        const char* reason;
+        std::string reason;
     } cases[] = {
-        {"ON", false, "nosuch.txt", 2, "nosuch.txt"},
+        {"ON", false, "nosuch.txt", 2,
+         "script " + home.file("nosuch.txt") + " could not be opened: No such file or directory"},
+        // Files that no user can open, root included.
+        {"ON", false, "afile/job.txt", 2, "script " + home.file("afile/job.txt") + " could not be opened: Not a directory"},
+        {"ON", false, "afolder.txt", 2, "script " + home.file("afolder.txt") + " could not be opened: Is a directory"},
         {"OFF", false, "job.txt", 3, "Port  1 is Off"},
         {"ON", false, "job.xyz", 1, "nothing was started"},
         // The port is off because it could not be opened: the reason says why not.
         {"ON", true, "job.txt", 3, "Port  1 is Off (opening it at start failed: Port: 1.  "},
     };
     home.write("job.txt", "[HEX\r\n1B 40\r\n");
+    home.write("afile", "[HEX\r\n1B 40\r\n");
+    home.write("afolder.txt/job.txt", "[HEX\r\n1B 40\r\n");
     const std::string devices = testsupport::TempFolder::read(home.file("devices.ini"));
     for (const auto& c : cases) {
         home.write("devices.ini", c.deviceMissing ? "[Devices]\r\nCOM1=" + home.file("nodevice") + "\r\n" : devices);

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "tests/programs/pelcor_console.h"
 #include "tests/sim/sim_printer.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/within.h"
 
 namespace {
 
@@ -92,6 +94,48 @@ TEST(PortManagerProgram, EveryPortLineThatCannotBeSetUpIsNamedOnTheConsoleWithIt
                                       "Port 8 not available: at most 6 ports can be used\n"),
               std::string::npos)
         << printer.received();
+}
+
+using PelcorAtTheConsole = pelcorconsole::PelcorConsole;
+
+TEST_F(PelcorAtTheConsole, ADoubleClickOnAPortLinePastTheSixthSaysAtMostSixPortsCanBeUsed) {
+    // COM1 on the printer and COM2 to COM7 OFF: line 7 is past the ports that can be used. The
+    // one script of the program folder prints the console.
+    testsupport::PtyPair pty;
+    sim::SimPrinter printer;
+    printer.servePty(pty.masterFd());
+    home.write("devices.ini", "[Devices]\r\nCOM1=" + pty.slavePath() + "\r\n");
+    std::string lines = "[Communication]\r\nCOM1=115200, DTR, ON\r\n";
+    for (int com = 2; com <= 7; ++com)
+        lines += "COM" + std::to_string(com) + "=115200, DTR, OFF\r\n";
+    home.write("Startup.ini", lines);
+    home.write("SUPrinters.ini", "[Printers]\r\nNumButtons=1,M420\r\nM420=1,Scripts\r\n"
+                                 "Scripts=Scripts,Script Selection,.,TXT,button.bmp\r\n");
+    home.write("button.bmp", pelcorconsole::kButtonPicture);
+    home.write("console.txt", "[UTI\r\nSTAT PRIN\r\n");
+
+    start();
+    // The last line, scrolled into the list's last row, is double-clicked.
+    click(pelcorconsole::kFirstPortLine);
+    screen->press(testsupport::RemoteScreen::kEndKey);
+    click(pelcorconsole::kLastPortRow);
+    click(pelcorconsole::kLastPortRow);
+    // Then COM1 runs the script.
+    screen->press(testsupport::RemoteScreen::kHomeKey);
+    click(pelcorconsole::kFirstFile);
+    click(pelcorconsole::kSend);
+
+    // Said once at start-up, and once more for the double-click.
+    const std::string notAvailable = "Port 7 not available: at most 6 ports can be used\n";
+    const auto timesSaid = [&] {
+        const std::string console = printer.received();
+        int times = 0;
+        for (size_t at = console.find(notAvailable); at != std::string::npos; at = console.find(notAvailable, at + 1))
+            ++times;
+        return times;
+    };
+    EXPECT_TRUE(testsupport::within(pelcorconsole::kWaitMs, [&] { return timesSaid() == 2; })) << printer.received();
+    EXPECT_EQ(printer.received().find("modComm"), std::string::npos) << printer.received();
 }
 
 } // namespace

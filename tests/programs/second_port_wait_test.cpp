@@ -51,9 +51,9 @@ std::string scriptWith(const std::string& waitLine) {
            waitLine + "\r\n[UTI\r\nCOMM PRI\r\n[HEX\r\n1B 41\r\n";
 }
 
-class PelcorSecondPort : public ::testing::TestWithParam<SecondPortWait>, protected PelcorFolder {
+// COM1 on the pty to the printer, and the server line on a port of this test's own.
+class WithSecondPort : protected PelcorFolder {
 protected:
-    // COM1 on the pty to the printer, and the server line on a port of this test's own.
     uint16_t serverPort() const { return static_cast<uint16_t>(20000 + ::getpid() % 20000); }
 
     void writeStartup() {
@@ -61,7 +61,10 @@ protected:
         home.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\nSECONDARY=SERVER, 127.0.0.1, " +
                                       std::to_string(serverPort()) + ", ON\r\n");
     }
+};
 
+class PelcorSecondPort : public ::testing::TestWithParam<SecondPortWait>, protected WithSecondPort {
+protected:
     sim::SimPrinter client;
 };
 
@@ -111,28 +114,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CaptureFile {
     const char* name;
-    const char* fileLine; // SETU FILO's file
+    const char* setup;  // the lines after SETU RHEX (line 2) that open capture files; HOME/ is the
+                        // program folder
     int status;
-    const char* reason;   // on standard error; "" for a good run
+    const char* where;  // on standard error; "" for a good run
+    const char* why;
 };
 
-class PelcorCaptureFile : public ::testing::TestWithParam<CaptureFile>, protected PelcorFolder {};
+class PelcorCaptureFile : public ::testing::TestWithParam<CaptureFile>, protected WithSecondPort {};
 
 TEST_P(PelcorCaptureFile, ACaptureFileThatCannotBeOpenedFailsTheRunAfterItsLastLine) {
     const CaptureFile& c = GetParam();
-    serveOnCom1();
+    writeStartup();
     home.write("afile", "not a folder");
     home.write("afolder/kept.txt", "");
     printer.addRule(kQuery, "\x05\x06\x07");
-    home.write("job.txt", std::string("[UTI\r\nSETU RHEX\r\nSETU FILO ") + c.fileLine +
-                              "\r\n[WAI\r\nRCVT (3) 1D 7A 01\r\n[UTI\r\nSETU FILC\r\n[HEX\r\n1B 41\r\n");
+    std::string setup = c.setup;
+    for (size_t at = setup.find("HOME/"); at != std::string::npos; at = setup.find("HOME/"))
+        setup.replace(at, 4, home.path());
+    home.write("job.txt", "[UTI\r\nSETU RHEX\r\n" + setup +
+                              "[WAI\r\nRCVT (3) 1D 7A 01\r\n[UTI\r\nSETU FILC\r\n[HEX\r\n1B 41\r\n");
     EXPECT_EQ(run("job.txt", kEndMs), c.status) << errors;
     if (c.status == 0) {
         EXPECT_EQ(errors, "");
-        EXPECT_EQ(testsupport::TempFolder::read(home.file(c.fileLine)), "\x05\x06\x07");
+        EXPECT_EQ(testsupport::TempFolder::read(home.file("cap.bin")), "\x05\x06\x07");
     } else {
-        EXPECT_TRUE(contains(errors, "job.txt failed on line 3: capture file ")) << errors;
-        EXPECT_TRUE(contains(errors, c.reason)) << errors;
+        EXPECT_TRUE(contains(errors, std::string("job.txt failed on line ") + c.where)) << errors;
+        EXPECT_TRUE(contains(errors, c.why)) << errors;
     }
     // What the printer is sent does not change: the script goes on to its end.
     EXPECT_TRUE(printer.waitForReceived(kQuery.size() + kLast.size(), 2000));
@@ -141,9 +149,17 @@ TEST_P(PelcorCaptureFile, ACaptureFileThatCannotBeOpenedFailsTheRunAfterItsLastL
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PelcorCaptureFile,
-    ::testing::Values(CaptureFile{"Opened", "cap.bin", 0, ""},
-                      CaptureFile{"ThroughARegularFile", "afile/cap.bin", 1, "afile/cap.bin: Open File Error: "},
-                      CaptureFile{"AFolder", "afolder", 1, "afolder: Open File Error: "}),
+    ::testing::Values(
+        CaptureFile{"Opened", "SETU FILO cap.bin\r\n", 0, "", ""},
+        CaptureFile{"ThroughARegularFile", "SETU FILO afile/cap.bin\r\n", 1, "3: capture file ",
+                    "afile/cap.bin: Open File Error: "},
+        CaptureFile{"AFolder", "SETU FILO afolder\r\n", 1, "3: capture file ", "afolder: Open File Error: "},
+        // The first failure the script went on past is the run's reason.
+        CaptureFile{"TwoThatCannotBeOpened", "SETU FILO afile/cap.bin\r\nSETU FILO afolder\r\n", 1,
+                    "3: capture file ", "afile/cap.bin: Open File Error: "},
+        // Opened for the second port, the capture file is still the script's failure.
+        CaptureFile{"OnTheSecondPort", "COMM SEC\r\nSETU FILO HOME/afile/cap.bin\r\nCOMM PRI\r\n", 1,
+                    "4: capture file ", "afile/cap.bin: Open File Error: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -53,22 +53,27 @@ TEST(OpenFile, ReportsWhatKeptAFileFromOpening) {
         int mode;
         std::string error;
         std::string lastOpened;
+        std::string cause; // in the system's words
     };
     const std::string missing = folder.file("missing.txt");
     const std::string inMissingFolder = folder.file("nofolder/x.txt");
+    const std::string throughAFile = folder.write("afile", "") + "/x.txt";
     const Case cases[] = {
-        {missing, 1, "Can't find " + missing, missing},
-        {missing, 2, "Can't find " + missing, missing},
-        {folder.path(), 1, "Can't find " + folder.path(), folder.path()},  // a folder is no file
-        {missing, 5, "Invalid Open Request", missing},
-        {missing, 0, "Invalid Open Request", missing},
-        {inMissingFolder, 3, "Open File Error: 76: Path not found", ""},
+        {missing, 1, "Can't find " + missing, missing, "No such file or directory"},
+        {missing, 2, "Can't find " + missing, missing, "No such file or directory"},
+        {folder.path(), 1, "Can't find " + folder.path(), folder.path(), "Is a directory"},  // a folder is no file
+        {throughAFile, 1, "Can't find " + throughAFile, throughAFile, "Not a directory"},
+        {missing, 5, "Invalid Open Request", missing, "Invalid Open Request"},
+        {missing, 0, "Invalid Open Request", missing, "Invalid Open Request"},
+        {inMissingFolder, 3, "Open File Error: 76: Path not found", "", "No such file or directory"},
+        {throughAFile, 4, "Open File Error: 76: Path not found", "", "Not a directory"},
     };
     for (const auto& c : cases) {
         FileNum = 99;
         EXPECT_FALSE(OpenFile(c.name, c.mode)) << c.name << " mode " << c.mode;
         EXPECT_EQ(FileErrText, c.error);
         EXPECT_EQ(LastOpenedFile, c.lastOpened);
+        EXPECT_EQ(OpenFailureCause, c.cause) << c.name << " mode " << c.mode;
         EXPECT_EQ(FileNum, 0) << "a failed open must not leave an open file's number";
     }
     EXPECT_FALSE(std::filesystem::exists(missing));

@@ -29,6 +29,8 @@ public:
     void press(uint32_t keysym);
 
     static constexpr uint32_t kDownKey = 0xff54;
+    static constexpr uint32_t kHomeKey = 0xff50;
+    static constexpr uint32_t kEndKey = 0xff57;
 
     // The whole screen as 0xRRGGBB pixels, row by row; empty when it did not come within `ms`.
     std::vector<uint32_t> capture(int ms);

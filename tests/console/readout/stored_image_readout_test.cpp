@@ -194,6 +194,36 @@ TEST_F(StoredImageReadOut, RefusalsAndFileErrorsEndTheReadOutWithTheirMessage) {
     EXPECT_TRUE(port->writes.empty());
 }
 
+// Each read-out lists only its own lines, whether the button starts it or an ini file on the
+// command line does, and whether it lists the image or only why it could not.
+TEST_F(StoredImageReadOut, EveryReadOutStartsFromAnEmptyList) {
+    std::vector<std::string> listing = kOutputLines;
+    listing.insert(listing.end() - 1, kPastImageError);
+    const struct {
+        const char* name;
+        bool fromTheCommandLine;
+        const char* portLine;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"button", false, "COM1, 115200, DTR, ON", listing},
+        {"button, port off", false, "COM1, 115200, DTR, OFF", {"Port  1 is Off"}},
+        {"command line", true, "COM1, 115200, DTR, ON", listing},
+        {"command line, port off", true, "COM1, 115200, DTR, OFF", {"Port  1 is Off"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWith("10", kDefinitionLines);
+        PortCfg(1) = c.portLine;
+        // What an earlier read-out listed.
+        window.items = {"Earlier read-out", "  Serial number              Receipt0"};
+        if (c.fromTheCommandLine)
+            readOut.ReadStoredImage();
+        else
+            readOut.btnConfiguration_Click();
+        EXPECT_EQ(window.items, c.items);
+    }
+}
+
 // A window whose list takes 10 ms for each row it is given, as a slow list would.
 class SlowReadOutWindow : public FakeReadOutWindow {
 public:
