@@ -73,9 +73,10 @@ protected:
             << pelcor_->errorOutput();
         if (link_ != Link::Pty)
             return;
-        if (atClose)
+        if (atClose) {
             ASSERT_TRUE(testsupport::within(kWaitMs, [&] { return !testsupport::heldOpen(pty.slavePath()); }))
                 << pelcor_->errorOutput();
+        }
         printer.stop();
         pty.closeMaster();
     }
@@ -157,12 +158,16 @@ TEST_P(SendOnASwitchedOffPort, StopsTheRunOnTheSendSayingThePortIsOff) {
 INSTANTIATE_TEST_SUITE_P(Links, SendOnASwitchedOffPort, ::testing::Values(Link::Pty, Link::Tcp),
                          [](const auto& info) { return std::string(info.param == Link::Pty ? "Pty" : "Tcp"); });
 
-// The watchdog restarts the link after a reset or a flash; the printer on the pty either comes
-// back or is gone once it has the reset.
+// The watchdog restarts the link after a reset, a flash or a boot download; the printer on the
+// pty either comes back or is gone once it has the last bytes of the run: the reset, or the
+// boot file, after which the printer restarts by itself.
+const std::string kLoader = flashcheck::flashImage(1).substr(0, 300);
+
 struct Restart {
     const char* name;
     const char* file; // on the command line
     const char* contents;
+    const std::string* last;
     // When the printer is gone: standard error is "pelcor: " `before` <the file's path> `after`
     // <the port's reason>. Nothing when it comes back, and the run succeeds.
     const char* before;
@@ -171,15 +176,18 @@ struct Restart {
 
 const char* const kResetJob = "[HEX\r\n1B 40\r\n[RES\r\n";
 const char* const kFlashJob = "[FLA\r\nfw.bin\r\n";
+const char* const kBootJob = "[BOO\r\nloader.pbt\r\n";
 
 const Restart kRestarts[] = {
-    {"ResetAsTheLastStepPrinterBack", "job.txt", kResetJob, nullptr, nullptr},
-    {"ResetAsTheLastStepPrinterGone", "job.txt", kResetJob, "script ", " stopped on line 3: "},
-    {"ResetWithALineAfterPrinterGone", "job.txt", "[HEX\r\n1B 40\r\n[RES\r\n[MES\r\nhello\r\n", "script ",
-     " stopped on line 3: "},
-    {"FlashPrinterBack", "flash.txt", kFlashJob, nullptr, nullptr},
-    {"FlashPrinterGone", "flash.txt", kFlashJob, "script ", " stopped on line 2: "},
-    {"FlashFromTheCommandLinePrinterGone", "fw.bin", nullptr, "Port 1 Download File ", ": "},
+    {"ResetAsTheLastStepPrinterBack", "job.txt", kResetJob, &kReset, nullptr, nullptr},
+    {"ResetAsTheLastStepPrinterGone", "job.txt", kResetJob, &kReset, "script ", " stopped on line 3: "},
+    {"ResetWithALineAfterPrinterGone", "job.txt", "[HEX\r\n1B 40\r\n[RES\r\n[MES\r\nhello\r\n", &kReset,
+     "script ", " stopped on line 3: "},
+    {"FlashPrinterBack", "flash.txt", kFlashJob, &kReset, nullptr, nullptr},
+    {"FlashPrinterGone", "flash.txt", kFlashJob, &kReset, "script ", " stopped on line 2: "},
+    {"FlashFromTheCommandLinePrinterGone", "fw.bin", nullptr, &kReset, "Port 1 Download File ", ": "},
+    {"BootPrinterBack", "boot.txt", kBootJob, &kLoader, nullptr, nullptr},
+    {"BootPrinterGone", "boot.txt", kBootJob, &kLoader, "script ", " stopped on line 2: "},
 };
 
 void PrintTo(const Restart& c, std::ostream* os) { *os << c.name; }
@@ -192,19 +200,20 @@ TEST_P(LinkRestartAfterAReset, TheRunEndsWithTheRestartsOutcome) {
     printer.enableDownloads();
     serve(Link::Pty);
     home.write("fw.bin", flashcheck::flashImage(1));
+    home.write("loader.pbt", kLoader);
     if (c.contents)
         home.write(c.file, c.contents);
     start(c.file);
     if (gone)
-        printerGoesAfter(kReset, false);
+        printerGoesAfter(*c.last, false);
 
     EXPECT_EQ(end(), gone ? 1 : 0) << errors;
     if (gone) {
         EXPECT_EQ(errors, std::string("pelcor: ") + c.before + home.file(c.file) + c.after + kPtyNotBack + "\n");
     } else {
         EXPECT_EQ(errors, "");
-        ASSERT_TRUE(printer.received().ends_with(kReset));
-        // The run ended once the watchdog had opened the port again, seconds after the reset.
+        ASSERT_TRUE(printer.received().ends_with(*c.last));
+        // The run ended once the watchdog had opened the port again, seconds after the restart.
         EXPECT_GE(steadyMs() - printer.writes().back().atMs, kSerialRestartMs);
     }
 }
