@@ -1,5 +1,6 @@
 // pelcor in auto mode with a step that closes its port's link and opens it again: a clear, COMM
-// AOFF then AON, a reset (the link watchdog restarts the link), the restart at a flash's end.
+// AOFF then AON, a reset (the link watchdog restarts the link), the restart at the end of a flash
+// or boot download.
 // When the link does not come back the run fails on that step's line with the port's reason,
 // whatever follows the step; when it does come back the run succeeds. Work handed to a port the
 // script switched off says that the port is off.
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -45,14 +47,18 @@ const char* const kTcpGone = "Port: 1.  TCP Connect Error: 10061";
 const char* const kPtyNotBack = "Unable to re-establish COM Link: Invalid Handle: 2";
 
 // pelcor run on a script whose printer goes away while the run goes on: a printer on a pty ends
-// when the test says so, and its device node goes; a TCP printer stops listening once the
-// program has closed its connection.
+// when the test says so, and the device name COM1 stands for goes with it (a link in the program
+// folder, so that a pty another test opens meanwhile is never taken for it); a TCP printer stops
+// listening once the program has closed its connection.
 class LinkRestartRun : protected PelcorFolder {
 protected:
     void serve(Link link) {
         link_ = link;
         if (link == Link::Pty) {
-            serveOnCom1();
+            printer.servePty(pty.masterFd());
+            std::filesystem::create_symlink(pty.slavePath(), home.file("printer"));
+            home.write("devices.ini", "[Devices]\r\nCOM1=" + home.file("printer") + "\r\n");
+            home.write("Startup.ini", "[Communication]\r\nCOM1=115200, DTR, ON\r\n");
             return;
         }
         printer.setListenOnce(true);
@@ -78,6 +84,7 @@ protected:
                 << pelcor_->errorOutput();
         }
         printer.stop();
+        std::filesystem::remove(home.file("printer"));
         pty.closeMaster();
     }
 
@@ -102,7 +109,7 @@ struct SwitchStep {
 
 const SwitchStep kSwitchSteps[] = {
     {"Clear", "[POR\r\nCLEAR\r\n", 4},
-    {"OffThenOn", "[UTI\r\nCOMM AOFF\r\nDLAY 10\r\nCOMM AON\r\n", 6},
+    {"OffThenOn", "[UTI\r\nCOMM AOFF\r\nDLAY 20\r\nCOMM AON\r\n", 6},
 };
 
 struct AfterStep {
