@@ -10,6 +10,7 @@
 #include "portmgr/port_switching.h"
 #include "portmgr/port_table.h"
 #include "ports/port_interface.h"
+#include "script/link_restart.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void LinkWatchdog::closeStep(int port, PortWatch& watch) {
     LinkKind kind;
     if (!linkKind(line, kind)) {
         watch.closeStage = false;
+        LinkRestartEnded(port, true, std::string()); // the link was left as it was
         return;
     }
     watch.closeStage = false;
@@ -130,6 +132,7 @@ void LinkWatchdog::closeStep(int port, PortWatch& watch) {
         DisplayLine(PortErrText);
         // The recovery is over; the next arming starts a new one with a close.
         watch.reopenStage = false;
+        LinkRestartEnded(port, false, PortErrText);
         return;
     }
     OnToOff(port);
@@ -141,6 +144,7 @@ void LinkWatchdog::reopenStep(int port, PortWatch& watch) {
     LinkKind kind;
     if (!linkKind(line, kind)) {
         watch.reopenStage = false;
+        LinkRestartEnded(port, true, std::string());
         return;
     }
     bool opened = false;
@@ -164,14 +168,18 @@ void LinkWatchdog::reopenStep(int port, PortWatch& watch) {
         OffToOn(port);
         DisplayLine(kind.label + " open");
         watch.reopenStage = false;
+        LinkRestartEnded(port, true, std::string());
         return;
     }
-    DisplayLine(PortErrText);
+    const std::string failure = PortErrText;
+    DisplayLine(failure);
     if (watch.retries >= kRetries) {
-        DisplayLine(std::string("Unable to re-establish ") + kind.word + " Link");
+        const std::string givenUp = std::string("Unable to re-establish ") + kind.word + " Link";
+        DisplayLine(givenUp);
         // Given up: the port stays OFF, and the next arming starts a new recovery with a close.
         watch.reopenStage = false;
         watch.retries = 0;
+        LinkRestartEnded(port, false, givenUp + ": " + failure);
         return;
     }
     ++watch.retries;

@@ -89,6 +89,7 @@ struct PortWorkEntry {
     bool DelayPending = false;      // a script delay runs (DelayDeadline)
     bool PortStopFlag = false;      // stop the port's script, transfer or read
     std::string StopReason;         // the failure that set PortStopFlag; empty for a plain stop
+    bool RunEndsWithRestart = false; // auto mode: the run ends when the link's restart has ended
     bool StatusCheckPending = false; // judge the reply when the read ends
     int32_t ReadWantCount = 0;      // bytes to wait for
     int32_t ReadBlockCount = 0;     // bytes per block

@@ -124,7 +124,7 @@ bool PortReady(int port) {
             return false;
         }
         if (lineMentionsOff(PortCfg(port))) {
-            PortErrText = "Port " + displayNumber(port) + " is Off";
+            PortErrText = PortOffText(port);
             return false;
         }
         return true;
@@ -133,3 +133,5 @@ bool PortReady(int port) {
         return false;
     }
 }
+
+std::string PortOffText(int port) { return "Port " + displayNumber(port) + " is Off"; }

@@ -32,3 +32,6 @@ bool UpdateTcp(const std::string& line, const std::string& state, int port);
 // on it and its line is not off. Otherwise "No Active Ports", "Port  2 is active" or
 // "Port  2 is Off".
 bool PortReady(int port);
+
+// "Port  2 is Off": what a port whose line is off says to work handed to it.
+std::string PortOffText(int port);

@@ -10,6 +10,7 @@
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
+#include "script/link_restart.h"
 #include "script/script_support.h"
 #include "script/timed_wait.h"
 
@@ -80,7 +81,7 @@ void finish(int port, DownloadRecord& record, const std::string& outcome, bool s
     DisplayLine(line);
     portWork(port).BootDlActive = false;
     if (succeeded)
-        UnloadMainFormInAutoMode();
+        EndAutoRunWithRestart(port);
     else
         FailAutoRun(port, RunExit::Failed, record.Failure.empty() ? line : record.Failure);
 }

@@ -11,6 +11,8 @@
 #include "platform/runtime_error.h"
 #include "portmgr/port_collection.h"
 #include "portmgr/port_line.h"
+#include "portmgr/port_switching.h"
+#include "portmgr/port_table.h"
 #include "portmgr/startup_ini.h"
 #include "ports/port_interface.h"
 #include "script/engine_procedures.h"
@@ -259,6 +261,16 @@ LastWrite lookAtLastWrite(PortVisit& visit) {
     return LastWrite::Done;
 }
 
+// The port's line shows it off, and no restart of its link is under way (which turns the line
+// off until the link is back).
+bool portSwitchedOff(int port) {
+    try {
+        return lineIsOff(PortCfg(port)) && !LinkRecoveryUnderWay(port);
+    } catch (...) {
+        return false; // a port without a line: its object answers for it
+    }
+}
+
 // Hands the queued write to the port once the one before it has ended. False while it still
 // waits for that one: nothing moved, and the device's completion wakes the engine.
 bool writeStep(PortVisit& visit) {
@@ -271,8 +283,16 @@ bool writeStep(PortVisit& visit) {
     if (last == LastWrite::Running)
         return work.PortStopFlag; // still going out, unless looking at it has stopped the port
     if (last == LastWrite::Done) {
-        if (const auto failure = visit.refusal([&](PortInterface& p) { return p.WriteComm(work.SendBuffer); }))
+        if (portSwitchedOff(visit.port)) {
+            // Switched off by a script or left off by a restart that failed: nothing is
+            // reconnected, and the work stops for what the port is.
+            const std::string off = PortOffText(visit.port);
+            DisplayLine(off);
+            work.stop(off);
+        } else if (const auto failure =
+                       visit.refusal([&](PortInterface& p) { return p.WriteComm(work.SendBuffer); })) {
             reconnectAfterFailure(visit, *failure);
+        }
         work.WriteOutstanding = !work.PortStopFlag; // a failed or trapped write has stopped the port
     }
     work.WritePending = false;

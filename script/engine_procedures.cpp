@@ -3,6 +3,7 @@
 #include "console_line/console_line_writer.h"
 #include "engine_state/port_state.h"
 #include "portmgr/startup_ini.h"
+#include "script/link_restart.h"
 
 EngineProcedures& engineProcedures() {
     static EngineProcedures procedures;
@@ -52,14 +53,13 @@ int ScriptUsingSecondPort(int port) {
     return 0;
 }
 
-void FailAutoRun(int port, RunExit exit, const std::string& cause) {
-    if (!AutoMode)
-        return;
-    const std::string why = stopCause(port, cause);
+namespace {
+
+// `portFailure`: `why` is the port's own failure (a time-out, a link error), which names
+// neither the port nor the file of the run.
+void failAutoRunFor(int port, RunExit exit, const std::string& why, bool portFailure) {
     if (!isPortNumber(port) || !portRecord(port).ScriptOpen) {
-        // The port's own failure (a time-out, a link error) names neither the port nor the file
-        // of the run, which is the file auto mode sent.
-        const bool portFailure = why != cause;
+        // Without a script the run's file is the one auto mode sent.
         UnloadMainFormInAutoMode(
             exit, portFailure ? "Port " + std::to_string(port) + " Download File " + AutoModeText + ": " + why : why);
         return;
@@ -68,7 +68,21 @@ void FailAutoRun(int port, RunExit exit, const std::string& cause) {
     UnloadMainFormInAutoMode(RunExit::Failed, scriptStopReason(script.ScriptFile, script.LineNumber, why));
 }
 
+} // namespace
+
+void FailAutoRun(int port, RunExit exit, const std::string& cause) {
+    if (!AutoMode)
+        return;
+    const std::string why = stopCause(port, cause);
+    failAutoRunFor(port, exit, why, why != cause);
+}
+
+void FailAutoRunOnLink(int port, const std::string& reason) {
+    if (AutoMode)
+        failAutoRunFor(port, RunExit::Failed, reason, true);
+}
+
 void EndDownloadRunInAutoMode(int port) {
     if (isPortNumber(port) && !portRecord(port).ScriptOpen)
-        UnloadMainFormInAutoMode();
+        EndAutoRunWithRestart(port);
 }

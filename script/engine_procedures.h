@@ -48,10 +48,15 @@ void UnloadMainFormInAutoMode(RunExit exit = RunExit::Succeeded, const std::stri
 // stopped on an error (RunExit::Failed).
 void FailAutoRun(int port, RunExit exit, const std::string& cause);
 
+// Ends an auto-mode run whose port's link failed for `reason`, as FailAutoRun does for a failure
+// that stopped the port.
+void FailAutoRunOnLink(int port, const std::string& reason);
+
 // Ends an auto-mode run whose file or image-bank download succeeded, when the download was the
 // run's own work (the console started it; no script runs on the port); one that a script started
-// ends with the script. A good flash or boot download ends the run whatever started it: the
-// printer restarts.
+// ends with the script. A good flash or boot download ends the run whatever started it. A
+// download after which the printer restarts ends the run once the restart is over
+// (EndAutoRunWithRestart).
 void EndDownloadRunInAutoMode(int port);
 
 // Notes on the record of the script running on `port` a failure it goes on past, "script <file>

@@ -13,6 +13,7 @@
 #include "script/engine_procedures.h"
 #include "script/file_procedures.h"
 #include "script/file_table.h"
+#include "script/link_restart.h"
 #include "script/script_support.h"
 #include "script/timed_wait.h"
 
@@ -177,7 +178,7 @@ bool step(int port, DownloadRecord& record) {
             portWork(port).FlashDlActive = false;
             WaitOutputBytes.clear();
             if (result)
-                UnloadMainFormInAutoMode();
+                EndAutoRunWithRestart(port);
             else
                 FailAutoRun(port, RunExit::Failed,
                             record.Failure.empty() ? portName(port) + " Download Aborted" : record.Failure);

@@ -213,8 +213,11 @@ void ProcPortCmd(int port, const std::string& line) {
             DisplayLine("Invalid PORT parameter");
             return;
         }
-        if (!ClearPortOK(port))
+        // A link that does not come back stops the script on this line, for the port's reason.
+        if (!ClearPortOK(port)) {
             DisplayLine("Error clearing Port:" + std::to_string(port));
+            portWork(port).stop(PortErrText);
+        }
     } catch (...) {
         DisplayLine(trappedLine("ModCommon, ProcPortCmd Error: ", "  "));
     }

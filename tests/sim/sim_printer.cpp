@@ -71,6 +71,11 @@ void SimPrinter::setReconnect(bool reconnect) {
     reconnect_ = reconnect;
 }
 
+void SimPrinter::setListenOnce(bool once) {
+    std::lock_guard lock(mutex_);
+    listenOnce_ = once;
+}
+
 void SimPrinter::setForceStopReply(std::string reply) {
     std::lock_guard lock(mutex_);
     rules_.set(Rule{kForceStopRequest, RuleAction::Answer, std::move(reply), {}, 0});
@@ -247,6 +252,9 @@ void SimPrinter::serverLoop(int listenFd) {
         const LinkIo::End end = serve(attach(fd, LinkIo::Kind::Tcp));
         closeConnection(fd);
         if (end == LinkIo::End::Stopped)
+            break;
+        std::lock_guard lock(mutex_);
+        if (listenOnce_)
             break;
     }
     ::close(listenFd);

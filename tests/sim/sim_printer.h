@@ -72,6 +72,9 @@ public:
     bool connectTcp(uint16_t port, int timeoutMs = 3000);
     // As connectTcp() without waiting, for a test whose server only listens after this call.
     void startConnectTcp(uint16_t port, int timeoutMs = 3000);
+    // With listen-once on, a server stops listening when its connection ends (a drop, or the
+    // peer closed it): the printer is gone, and a connection to its port is refused.
+    void setListenOnce(bool once);
     // With reconnect on, a client whose connection ends (a drop, or the server closed it)
     // connects again, retrying for up to its time-out, as a printer does after a reset.
     void setReconnect(bool reconnect);
@@ -118,6 +121,7 @@ private:
     size_t pieceSize_ = 0;
     int pieceGapMs_ = 0;
     bool reconnect_ = false;
+    bool listenOnce_ = false;
     std::vector<WriteRecord> writes_;
     std::string received_;
     int connections_ = 0;
