@@ -46,6 +46,8 @@ void WaitForStatus(const std::string& line) {
     try {
         const std::string word = platform::upperAscii(GetScriptParameters(1, false, line));
         if (word != "ON" && word != "OFF") {
+            NoteRunFailure(word.empty() ? std::string("status check without ON or OFF")
+                                        : "status check " + word + " is neither ON nor OFF");
             dlcomm::SetAbort();
             return;
         }

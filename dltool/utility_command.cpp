@@ -1,5 +1,7 @@
 #include "dltool/utility_command.h"
 
+#include <string>
+
 
 #include "console_line/console_line_writer.h"
 #include "dltool/command_parameters.h"
@@ -9,6 +11,7 @@
 #include "dltool/dl_windows.h"
 #include "dltool/file_handler.h"
 #include "dltool/response_box.h"
+#include "dltool/run_failure.h"
 #include "dltool/trapped_error.h"
 #include "platform/runtime_error.h"
 #include "script/script_rewind.h"
@@ -59,8 +62,10 @@ void loopStart(const std::string& countText, int16_t fileNumber) {
         Display("0 count loop ignored");
         return;
     }
-    if (LoopLevel < 0 || LoopLevel >= kLoopLevels)
+    if (LoopLevel < 0 || LoopLevel >= kLoopLevels) {
+        NoteRunFailure("more than " + std::to_string(kLoopLevels) + " loops open at once");
         throw platform::RuntimeError(platform::kSubscriptOutOfRange);
+    }
     LoopCount[LoopLevel] = count;
     LoopLine[LoopLevel] = ScriptLine;
     LoopFile[LoopLevel] = fileNumber;
