@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // printer of its.
         RunEnd{"KelvorSendingNothing", true, true, {"[MES] nothing to send", "[DEL] 1"}, 0, "", ""},
         RunEnd{"KelvorStatusLineInError", true, true, {"[STA] ONE 1D 49"}, 1,
-               "kelvor: command file job.txt failed on line 1: Other", ""},
+               "kelvor: command file job.txt failed on line 1: status check ONE is neither ON nor OFF", ""},
         RunEnd{"KelvorFileMissing", true, true, {}, 2, "kelvor: Invalid File Name ", ""},
         RunEnd{"KelvorWithoutItsPrinter", true, true, {"[MES] first", "[HEX] 1B 40"}, 3,
                "kelvor: port USB: EnumDevError: 259 - no printer on the native USB driver", ""}),
