@@ -29,11 +29,6 @@ std::string lastFailureReason;
 // Why the last status record could not be written: the file and the reason.
 std::string statusRecordFailure;
 
-// The system's reason for a failed file call: its own words when a system call failed.
-std::string systemReason(const platform::RuntimeError& error) {
-    return error.systemReason().empty() ? platform::runtimeErrorDescription(error.number()) : error.systemReason();
-}
-
 // One open attempt; false when the file is not there (modes 1 and 2) or the system refuses it.
 bool tryOpen(const std::string& hostPath, int16_t mode, int16_t& number) {
     if (mode == kBinaryRead || mode == kTextInput) {
@@ -50,8 +45,8 @@ bool tryOpen(const std::string& hostPath, int16_t mode, int16_t& number) {
     try {
         number = static_cast<int16_t>(downloadFiles().open(hostPath, mode));
         return true;
-    } catch (const platform::RuntimeError& error) {
-        lastFailureReason = systemReason(error);
+    } catch (const platform::RuntimeError&) {
+        lastFailureReason = platform::trappedErrorReason();
         return false;
     }
 }
@@ -106,8 +101,8 @@ std::string FileOpenFailureReason() { return lastFailureReason; }
 void WriteToFile(int16_t fileNum, const std::string& bytes) {
     try {
         downloadFiles().write(fileNum, bytes);
-    } catch (const platform::RuntimeError& error) {
-        lastFailureReason = systemReason(error);
+    } catch (const platform::RuntimeError&) {
+        lastFailureReason = platform::trappedErrorReason();
         throw;
     }
 }

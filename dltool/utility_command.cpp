@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 #include "console_line/console_line_writer.h"
 #include "dltool/command_parameters.h"
 #include "dltool/data_lines.h"

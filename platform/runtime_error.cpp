@@ -93,4 +93,16 @@ std::string trappedErrorText(const std::string& heading) {
     }
 }
 
+std::string trappedErrorReason() {
+    const std::exception_ptr error = std::current_exception();
+    try {
+        std::rethrow_exception(error);
+    } catch (const RuntimeError& e) {
+        if (!e.systemReason().empty())
+            return e.systemReason();
+    } catch (...) {
+    }
+    return runtimeErrorDescription(runtimeErrorNumber(error));
+}
+
 } // namespace platform

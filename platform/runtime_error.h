@@ -62,4 +62,9 @@ std::string trappedErrorText(const std::string& heading, int number);
 // own description.
 std::string trappedErrorText(const std::string& heading);
 
+// The words for the exception being handled: the system's own reason when a system call failed
+// ("No space left on device"), else the description of its run-time error number. Call inside a
+// catch block.
+std::string trappedErrorReason();
+
 } // namespace platform

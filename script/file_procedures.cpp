@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/paths.h"
+#include "platform/runtime_error.h"
 #include "script/procedure_error.h"
 
 int FileNum = 0;
@@ -31,19 +32,6 @@ std::string notRegularCause(const std::string& hostPath) {
     if (::stat(hostPath.c_str(), &status) != 0)
         return std::strerror(errno);
     return S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-}
-
-// The system's words for the error being handled. Call inside a catch block.
-std::string trappedCause() {
-    const std::exception_ptr error = std::current_exception();
-    try {
-        std::rethrow_exception(error);
-    } catch (const platform::RuntimeError& raised) {
-        if (!raised.systemReason().empty())
-            return raised.systemReason();
-    } catch (...) {
-    }
-    return platform::runtimeErrorDescription(platform::runtimeErrorNumber(error));
 }
 
 bool isComplete(const std::string& name) {
@@ -74,7 +62,7 @@ bool OpenFile(const std::string& name, int mode) {
         return true;
     } catch (...) {
         FileErrText = procedureErrorText("Open File Error: ");
-        OpenFailureCause = trappedCause();
+        OpenFailureCause = platform::trappedErrorReason();
         return false;
     }
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,6 +17,7 @@
 
 #include "tests/programs/flash_download_check.h"
 #include "tests/programs/pelcor_folder.h"
+#include "tests/sim/link_io.h"
 #include "tests/support/held_open.h"
 #include "tests/support/within.h"
 
@@ -30,11 +30,6 @@ constexpr int kEndMs = 40000;
 constexpr int kWaitMs = 10000;
 // The watchdog opens a serial port again 4 s after it closed it, which it does after the reset.
 constexpr int64_t kSerialRestartMs = 4000;
-
-int64_t steadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 enum class Link { Pty, Tcp };
 
@@ -221,7 +216,7 @@ TEST_P(LinkRestartAfterAReset, TheRunEndsWithTheRestartsOutcome) {
         EXPECT_EQ(errors, "");
         ASSERT_TRUE(printer.received().ends_with(*c.last));
         // The run ended once the watchdog had opened the port again, seconds after the restart.
-        EXPECT_GE(steadyMs() - printer.writes().back().atMs, kSerialRestartMs);
+        EXPECT_GE(sim::steadyMs() - printer.writes().back().atMs, kSerialRestartMs);
     }
 }
 
