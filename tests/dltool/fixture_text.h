@@ -1,9 +1,9 @@
 #pragma once
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/support/fake_usb_backend.h"
+#include "tests/support/shown_lines.h"
 
 namespace dltest {
 
@@ -15,9 +15,9 @@ inline std::string crlfLines(const std::vector<std::string>& lines) {
     return content;
 }
 
-// Whether `line` is one of the status lines.
+// Whether `line` is shown among the status lines, in its pieces.
 inline bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+    return testsupport::showsLine(lines, line);
 }
 
 // Everything written to the printer, in one string.

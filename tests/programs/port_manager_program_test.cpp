@@ -6,6 +6,7 @@
 
 #include "tests/programs/pelcor_console.h"
 #include "tests/sim/sim_printer.h"
+#include "tests/support/privileged_ports.h"
 #include "tests/support/program_process.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
@@ -41,8 +42,14 @@ bool scriptReachesPrinter(const testsupport::TempFolder& folder, sim::SimPrinter
 }
 
 TEST(PortManagerProgram, TcpPortsOfThreeAndFiveDigitsConnect) {
-    for (const uint16_t port : {uint16_t{515}, uint16_t{10001}}) {
+    // Asked before any thread starts: a user other than root listens on port 515 in a namespace of
+    // its own.
+    const bool threeDigitPortUsable = testsupport::mayListenOnPort(515);
+    for (const uint16_t port : {uint16_t{10001}, uint16_t{515}}) {
         SCOPED_TRACE(port);
+        if (port < 1000 && !threeDigitPortUsable)
+            GTEST_SKIP() << "this user may not listen on port " << port
+                         << ", and the system refuses it a user and network namespace of its own";
         testsupport::TempFolder folder;
         sim::SimPrinter printer;
         const std::string address = listenOnOwnLoopbackAddress(printer, port);

@@ -203,8 +203,7 @@ TEST_F(Interpreter, AScriptEndsStoppedAndOnlyACancelIsReported) {
 
     console.list.items.clear();
     ASSERT_TRUE(run(folder.file("missing.txt")));
-    EXPECT_EQ(console.list.items,
-              (Lines{"Can't find " + folder.file("missing.txt"), kCancel + " 0"}));
+    EXPECT_EQ(console.list.items, pieces({"Can't find " + folder.file("missing.txt"), kCancel + " 0"}));
 }
 
 TEST_F(Interpreter, TheEndClosesTheCapturePutsTheClientAddressBackAndEndsAnAutomaticRun) {

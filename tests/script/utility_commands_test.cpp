@@ -343,8 +343,7 @@ TEST_F(Capture, ReceivedTextGoesToTheNumberedFileUntilItIsClosed) {
                                     "SETU FILC\n[MES] done\n")));
     EXPECT_EQ(FileCount, 42);
     EXPECT_EQ(testsupport::TempFolder::read(folder.file("cap0042.txt")), "OK\r\n");
-    EXPECT_EQ(console.list.items,
-              (Lines{"Image saved as " + folder.file("cap0042.txt"), "done"}));
+    EXPECT_EQ(console.list.items, pieces({"Image saved as " + folder.file("cap0042.txt"), "done"}));
     EXPECT_FALSE(record(1).CaptureOn);
 }
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "console/readout/config_list_writer.h"
 #include "script/engine_pass.h"
+#include "tests/console/readout/readout_fixture.h"
+#include "tests/support/shown_lines.h"
 
 using namespace std::string_literals;
-#include "tests/console/readout/readout_fixture.h"
 
 namespace {
 
@@ -169,7 +171,7 @@ TEST_F(StoredImageReadOut, RefusalsAndFileErrorsEndTheReadOutWithTheirMessage) {
     openWith("10", kDefinitionLines);
     ConfigQzFile = home.file("missing.dat");
     readOut.btnConfiguration_Click();
-    EXPECT_EQ(window.items, std::vector<std::string>{"Can't find " + home.file("missing.dat")});
+    EXPECT_EQ(window.items, testsupport::shownPieces({"Can't find " + home.file("missing.dat")}, kConfigPieceLength));
 
     openWith("10", kDefinitionLines);
     ConfigDefFile = "stored.ini";
