@@ -47,7 +47,7 @@ void WaitForStatus(const std::string& line) {
         const std::string word = platform::upperAscii(GetScriptParameters(1, false, line));
         if (word != "ON" && word != "OFF") {
             NoteRunFailure(word.empty() ? std::string("status check without ON or OFF")
-                                        : "status check " + word + " is neither ON nor OFF");
+                                        : "status check " + platform::excerpt(word) + " is neither ON nor OFF");
             dlcomm::SetAbort();
             return;
         }
@@ -85,6 +85,10 @@ void WaitCommand(const std::string& line) {
             toolProcedures().WaitForResponse(GetScriptParameters(2, true, line), 1, false);
         } else if (keyword == "RCVT") {
             const int16_t count = WholeNumberOf("reply count", GetScriptParameters(2, false, line));
+            if (count < 0 || count > dlcomm::kMostReplyBytes)
+                // The wait refuses it with its own overflow error; the run's reason names it.
+                NoteRunFailure("reply count " + std::to_string(count) + " is out of range (0 to " +
+                               std::to_string(dlcomm::kMostReplyBytes) + ")");
             toolProcedures().WaitForResponse(GetScriptParameters(3, true, line), count, false);
         } else if (keyword == "DSRT") {
             Display("DSR Not supported with USB - program will hang");
@@ -121,7 +125,7 @@ int16_t GetBaudCode(int16_t table, const std::string& baud) {
             if (baud == row.text)
                 return table == 1 ? row.listCode : row.printerCode;
         Display("Invalid baud rate specified");
-        NoteRunFailure("Invalid baud rate specified: " + baud);
+        NoteRunFailure("Invalid baud rate specified: " + platform::excerpt(baud));
         Abort = true;
         return 0;
     } catch (...) {

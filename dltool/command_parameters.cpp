@@ -4,6 +4,7 @@
 #include "dltool/run_failure.h"
 #include "dltool/trapped_error.h"
 #include "platform/runtime_error.h"
+#include "platform/text_util.h"
 
 namespace {
 
@@ -136,9 +137,9 @@ int16_t WholeNumberOf(const std::string& what, const std::string& text) {
         if (first == std::string::npos)
             NoteRunFailure(what + " is missing: a whole number is needed");
         else if (error.number() == platform::kOverflow)
-            NoteRunFailure(what + " " + text.substr(first) + " is out of range (-32768 to 32767)");
+            NoteRunFailure(what + " " + platform::excerpt(text.substr(first)) + " is out of range (-32768 to 32767)");
         else
-            NoteRunFailure(what + " " + text.substr(first) + " is not a number");
+            NoteRunFailure(what + " " + platform::excerpt(text.substr(first)) + " is not a number");
         throw;
     }
 }

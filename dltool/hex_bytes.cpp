@@ -40,7 +40,7 @@ bool refused(HexTextFault fault, const std::string& text, std::string& bytes) {
                                                           : nullptr;
     if (why) {
         Display(why);
-        NoteRunFailure(std::string(why) + ": " + text);
+        NoteRunFailure(std::string(why) + ": " + platform::excerpt(text));
     }
     Abort = true;
     bytes.clear();
@@ -104,7 +104,7 @@ uint8_t HexToByte(const std::string& pair) {
     if (pairValue(pair, value) == HexTextFault::None)
         return value;
     Display("Invalid Hex format");
-    NoteRunFailure("Invalid Hex format: " + pair);
+    NoteRunFailure("Invalid Hex format: " + platform::excerpt(pair));
     Abort = true;
     return 0;
 }

@@ -106,7 +106,7 @@ void BeginResponseWait(int32_t count) {
     ClearResponseBox();
     StatusReceived.clear();
     ReceiveState = kReceiveCollectText;
-    if (count < 0 || count > 255)
+    if (count < 0 || count > kMostReplyBytes)
         throw platform::RuntimeError(platform::kOverflow);
     WantCount = static_cast<uint8_t>(count);
     ResponsePending = true;

@@ -37,9 +37,12 @@ void DownloadWaitForResponse(int32_t unused);
 // Stops the running work: Abort set, PortBusy cleared.
 void SetAbort();
 
+// The most reply bytes a wait can ask for: its count is a byte.
+inline constexpr int16_t kMostReplyBytes = 255;
+
 // What every reply wait does first: the response box and StatusReceived emptied, received bytes
-// collected as text, `count` (0 to 255; anything else is an overflow error) wanted, a response
-// pending.
+// collected as text, `count` (0 to kMostReplyBytes; anything else is an overflow error) wanted, a
+// response pending.
 void BeginResponseWait(int32_t count);
 
 // What every reply wait does last: StatusReceived cleaned of its comment and trailing blanks and,

@@ -4,6 +4,7 @@
 #include "dltool/opos.h"
 #include "dltool/port_waits.h"
 #include "dltool/printer_reset.h"
+#include "dltool/run_failure.h"
 #include "dltool/usb_port_manager.h"
 #include "platform/text_util.h"
 #include "portmgr/port_table.h"
@@ -23,7 +24,10 @@ ToolProcedures fullToolProcedures() {
     procedures.ReopenPort = [] { return dlcomm::OpenPort("USB, P", 1); };
     procedures.PortUnavailable = [] {
         const bool off = platform::upperAscii(PortSetting).ends_with("OFF");
-        return off && !PrinterReached ? "port " + PortSetting + ": " + PortErrText : "";
+        if (!off || PrinterReached)
+            return std::string();
+        // No reason of the port's own: its line was OFF, so it was never opened.
+        return PortFailure(PortErrText.empty() ? "the port is switched off, nothing was sent" : PortErrText);
     };
     procedures.LoadLogoBitmap = LoadLogoBitmap;
     procedures.OposLine = ProcessOPOSCommand;

@@ -45,6 +45,13 @@ inline int hexDigitValue(char c) {
     return -1;
 }
 
+// A value or line as a message quotes it: whole up to 40 characters, else its first 40 and
+// "..." to mark the cut, so that a line of thousands of characters cannot flood the message.
+inline std::string excerpt(const std::string& text) {
+    constexpr size_t kMostQuoted = 40;
+    return text.size() <= kMostQuoted ? text : text.substr(0, kMostQuoted) + "...";
+}
+
 // `text` without leading and trailing blanks and tabs.
 inline std::string_view trimBlanks(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");

@@ -73,13 +73,14 @@ private:
     bool open(const std::string& name, bool nested) {
         if (!OpenFile(name, kTextInput)) {
             DisplayLine(FileErrText);
+            const std::string notOpened = "script " + name + " could not be opened: " + OpenFailureCause;
             if (!nested) {
                 // Whatever stopped the port before is not why this script did not start.
                 work_.PortStopFlag = false;
-                notOpened_ = "script " + name + " could not be opened: " + OpenFailureCause;
+                notOpened_ = notOpened;
                 record_.LineNumber = 0;
             }
-            stop(FileErrText);
+            stop(notOpened);
             record_.ScriptFileNum = 0;
             return false;
         }

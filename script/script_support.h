@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine_state/port_state.h"
+#include "platform/text_util.h"
 
 // Small procedures that scripts, downloads and windows use beside the engine. Main thread only.
 // A port number outside 1 to 6 is refused: the call fails, or does nothing when it has no result.
@@ -20,7 +21,9 @@ std::optional<ParentScript> GetFileNumber(int port);
 bool SetDelay(int port, const std::string& valueText);
 
 // Why a script stops when SetDelay refused `valueText` (it shows nothing itself).
-inline std::string delayRefusal(const std::string& valueText) { return "Invalid delay value: " + valueText; }
+inline std::string delayRefusal(const std::string& valueText) {
+    return "Invalid delay value: " + platform::excerpt(valueText);
+}
 
 // Arms the port's link watchdog: `milliseconds` from now the port's link is closed and opened
 // again.

@@ -24,6 +24,30 @@ namespace {
 
 constexpr const char* kPrintError = "Print Error. Abort speed test.";
 
+// COMM SON or SOFF with no second port chosen: run-time error 9 on the console, as the system
+// reports it; the script stops with the cause in words.
+class NoSecondPort : public platform::RuntimeError {
+public:
+    explicit NoSecondPort(const std::string& sub)
+        : RuntimeError(platform::kSubscriptOutOfRange),
+          cause_("COMM " + sub + ": no second port was chosen (COMM SEC chooses the TCP server line)") {}
+    const std::string& cause() const { return cause_; }
+
+private:
+    std::string cause_;
+};
+
+// Why the trapped error stops the script: its own cause where it has one, else `error`.
+std::string stopCauseOfTrap(const std::string& error) {
+    try {
+        throw;
+    } catch (const NoSecondPort& trapped) {
+        return trapped.cause();
+    } catch (...) {
+        return error;
+    }
+}
+
 // Field 3 of the line, taken to its end, as a number for a SETU value; `failure` is shown when
 // the field cannot be taken.
 template <typename Apply>
@@ -116,9 +140,11 @@ void switchPort(int scriptPort, int target, bool on) {
 }
 
 // The second port, switched with its entry selected in the port list meanwhile.
-void switchSecondPort(int port, bool on) {
+void switchSecondPort(int port, const std::string& sub, bool on) {
     const int second = portWork(port).SecondPortIndex;
-    PortCfg(second); // run-time error 9 while there is no second port, before anything changes
+    if (!isPortNumber(second))
+        throw NoSecondPort(sub); // before anything changes
+    PortCfg(second);             // run-time error 9 for a port without a line, likewise
     PortListSelection selection;
     selection.select(second - 1);
     switchPort(port, second, on);
@@ -131,9 +157,9 @@ void commCommand(int port, const std::string& sub) {
         if (MainWindowServices* windows = mainWindowServices())
             windows->GetSetIndex(true, work.SecondPortIndex);
     } else if (sub == "SON") {
-        switchSecondPort(port, true);
+        switchSecondPort(port, sub, true);
     } else if (sub == "SOFF") {
-        switchSecondPort(port, false);
+        switchSecondPort(port, sub, false);
     } else if (sub == "AON") {
         switchPort(port, port, true);
     } else if (sub == "AOFF") {
@@ -300,7 +326,7 @@ void ProcessUtilityCommand(int port, const std::string& line, int fileNumber) {
         if (isPortNumber(port)) {
             DisplayLine("Command Line Number is: " +
                         std::to_string(PortRecord[static_cast<size_t>(port)].LineNumber));
-            PortWork[static_cast<size_t>(port)].stop(error);
+            PortWork[static_cast<size_t>(port)].stop(stopCauseOfTrap(error));
         }
     }
 }
