@@ -11,6 +11,7 @@
 #include "portmgr/port_manager.h"
 #include "portmgr/port_switching.h"
 #include "portmgr/startup_ini.h"
+#include "script/script_interpreter.h"
 #include "script/script_support.h"
 #include "tests/portmgr/scripted_port.h"
 #include "tests/script/engine_fixture.h"
@@ -21,7 +22,8 @@
 
 namespace {
 
-// The windows as the engine and the port manager reach them: arming goes to the watchdog.
+// The windows as the engine and the port manager reach them: arming goes to the watchdog, which
+// tells whether it restarts a port's link.
 class WatchdogWindows : public RecordingWindows {
 public:
     explicit WatchdogWindows(LinkWatchdog& watchdog) : watchdog_(watchdog) {}
@@ -29,6 +31,7 @@ public:
         RecordingWindows::InitializeTimeout(port, ms);
         watchdog_.InitializeTimeout(port, ms);
     }
+    bool LinkRecoveryUnderWay(int16_t port) const override { return watchdog_.RecoveryUnderWay(port); }
 
 private:
     LinkWatchdog& watchdog_;
@@ -220,6 +223,49 @@ TEST_F(LinkWatchdogTest, AFailedCloseIsShownAndTheNextArmingClosesAgain) {
     after(800);
     EXPECT_EQ(countOf(port, "CloseComm"), 2);
     EXPECT_TRUE(lineIsOff(PortCfg(1)));
+}
+
+// A script after a reset waits for the restart of its link; a close that fails ends the restart,
+// and the script stops there with the port's reason instead of running on.
+TEST_F(LinkWatchdogTest, AFailedCloseStopsTheScriptThatWaitsForTheRestart) {
+    InstallScriptInterpreter();
+    configure({"LPT1=ON"});
+    ScriptedPort& port = portAt(1);
+    port.writeSucceeds = true;
+    port.closeSucceeds = false;
+    port.failureText = "Close failed: 6";
+    RunScript(1, false, home.write("job.txt", "[RES\n[HEX\n41\n"));
+    for (int pass = 0; pass < 10; ++pass)
+        RunEnginePass();
+    ASSERT_EQ(port.written, std::vector<std::string>{"\x1d\xff"});
+    ASSERT_TRUE(portWork(1).ScriptActive) << "the script waits for the restart";
+
+    after(800);
+    EXPECT_TRUE(shows("Close failed: 6"));
+    for (int pass = 0; pass < 10; ++pass)
+        RunEnginePass();
+    EXPECT_FALSE(portWork(1).ScriptActive);
+    EXPECT_EQ(portWork(1).StopReason, "Close failed: 6");
+    EXPECT_EQ(port.written, std::vector<std::string>{"\x1d\xff"});
+}
+
+// While the watchdog restarts a link its line reads OFF, but the port was not switched off: work
+// handed to it meanwhile is written (a USB link stays open through its restart), not refused.
+TEST_F(LinkWatchdogTest, AWriteDuringARestartIsNotRefusedAsAPortSwitchedOff) {
+    configure({"USB=PRINTER CLASS, ON"});
+    ScriptedPort& port = portAt(1);
+    port.writeSucceeds = true;
+    watchdog.InitializeTimeout(1, 300);
+    after(300);
+    ASSERT_TRUE(lineIsOff(PortCfg(1)));
+
+    QueueWrite(1, "\x1b\x40");
+    RunEnginePass();
+    EXPECT_EQ(port.written, std::vector<std::string>{"\x1b\x40"});
+    EXPECT_FALSE(shows(PortOffText(1))) << shown();
+    EXPECT_FALSE(portWork(1).PortStopFlag);
+    after(LinkWatchdog::kUsbReopenMs);
+    EXPECT_TRUE(lineIsOn(PortCfg(1)));
 }
 
 TEST_F(LinkWatchdogTest, ASecondArmingBeforeTheCloseOnlyMovesTheDeadline) {

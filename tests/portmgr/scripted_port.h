@@ -28,7 +28,11 @@ public:
     }
     bool ReadStopped() override { return readStopped; }
 
-    bool WriteComm(const std::string&) override { return false; }
+    bool WriteComm(const std::string& data) override {
+        if (writeSucceeds)
+            written.push_back(data);
+        return writeSucceeds;
+    }
     bool WriteIsComplete() override { return true; }
     bool ReadComm(int32_t) override { return false; }
     bool ReadIsComplete() override { return false; }
@@ -52,6 +56,7 @@ public:
     bool openSucceeds = true;
     bool closeSucceeds = true;
     bool shutdownSucceeds = true;
+    bool writeSucceeds = false;
     bool readStopped = true;
     std::string failureText = "Open failed: 2";
     bool hasSettingsRecord = true;
@@ -59,4 +64,5 @@ public:
 
     bool open = false;
     std::vector<std::string> calls;
+    std::vector<std::string> written; // every write taken
 };

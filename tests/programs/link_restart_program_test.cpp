@@ -160,10 +160,12 @@ TEST_P(SendOnASwitchedOffPort, StopsTheRunOnTheSendSayingThePortIsOff) {
 INSTANTIATE_TEST_SUITE_P(Links, SendOnASwitchedOffPort, ::testing::Values(Link::Pty, Link::Tcp),
                          [](const auto& info) { return std::string(info.param == Link::Pty ? "Pty" : "Tcp"); });
 
-// The watchdog restarts the link after a reset, a flash or a boot download; the printer on the
-// pty either comes back or is gone once it has the last bytes of the run: the reset, or the
-// boot file, after which the printer restarts by itself.
+// The watchdog restarts the link after a reset, a flash, a boot or an image-bank download; the
+// printer on the pty either comes back or is gone once it has the last bytes of the run: the
+// reset, or the boot file, after which the printer restarts by itself, or the image bank, which it
+// answers with its status first (it goes once the program has let go of the port).
 const std::string kLoader = flashcheck::flashImage(1).substr(0, 300);
+const std::string kBank = flashcheck::flashImage(1).substr(0, 256);
 
 struct Restart {
     const char* name;
@@ -174,6 +176,7 @@ struct Restart {
     // <the port's reason>. Nothing when it comes back, and the run succeeds.
     const char* before;
     const char* after;
+    bool goneAtClose = false;
 };
 
 const char* const kResetJob = "[HEX\r\n1B 40\r\n[RES\r\n";
@@ -190,6 +193,8 @@ const Restart kRestarts[] = {
     {"FlashFromTheCommandLinePrinterGone", "fw.bin", nullptr, &kReset, "Port 1 Download File ", ": "},
     {"BootPrinterBack", "boot.txt", kBootJob, &kLoader, nullptr, nullptr},
     {"BootPrinterGone", "boot.txt", kBootJob, &kLoader, "script ", " stopped on line 2: "},
+    {"BankFromTheCommandLinePrinterBack", "bank.ib2", nullptr, &kBank, nullptr, nullptr},
+    {"BankFromTheCommandLinePrinterGone", "bank.ib2", nullptr, &kBank, "Port 1 Download File ", ": ", true},
 };
 
 void PrintTo(const Restart& c, std::ostream* os) { *os << c.name; }
@@ -203,11 +208,12 @@ TEST_P(LinkRestartAfterAReset, TheRunEndsWithTheRestartsOutcome) {
     serve(Link::Pty);
     home.write("fw.bin", flashcheck::flashImage(1));
     home.write("loader.pbt", kLoader);
+    home.write("bank.ib2", kBank);
     if (c.contents)
         home.write(c.file, c.contents);
     start(c.file);
     if (gone)
-        printerGoesAfter(*c.last, false);
+        printerGoesAfter(*c.last, c.goneAtClose);
 
     EXPECT_EQ(end(), gone ? 1 : 0) << errors;
     if (gone) {
