@@ -269,6 +269,8 @@ private:
     Next queueConverted(bool converted) {
         if (!converted) {
             DisplayLine(ParseErrText);
+            // The script goes on past a line it cannot send; the run it belongs to fails for it.
+            NotePassedFailure(port_, "failed", ParseErrText);
             return Next::ReadOn;
         }
         QueueWrite(port_, ParamResult);

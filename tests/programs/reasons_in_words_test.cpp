@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct ReasonCase {
     std::string job;                 // job.txt, the file the run is given; "HOME/" stands for the program folder
     int exit;
     std::string reason;              // standard error after "<program>: ", "HOME/" as above
+    std::optional<std::string> received = std::nullopt; // what the printer got, where it matters
 };
 
 void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
@@ -48,9 +50,9 @@ std::string crlf(const std::vector<std::string>& lines) { return dltest::crlfLin
 
 const ReasonCase kCases[] = {
     {"TarvikPrinterClassLineOff", Program::Tarvik, {"USB, PRINTER CLASS, OFF"}, crlf({"[HEX] 1B 40"}), 3,
-     "port USB, PRINTER CLASS, OFF: the port is switched off, nothing was sent"},
+     "port USB, PRINTER CLASS, OFF: the port is switched off, nothing was sent", ""},
     {"TarvikNativeLineOff", Program::Tarvik, {"USB, NATIVE, OFF"}, crlf({"[HEX] 1B 40"}), 3,
-     "port USB, NATIVE, OFF: the port is switched off, nothing was sent"},
+     "port USB, NATIVE, OFF: the port is switched off, nothing was sent", ""},
     {"TarvikReplyCountBelowZero", Program::Tarvik, {}, crlf({"[HEX] 1B 40", "[WAI] RCVT -1 10 04 01"}), 1,
      "command file job.txt failed on line 2: reply count -1 is out of range (0 to 255)"},
     {"TarvikReplyCountAboveAByte", Program::Tarvik, {}, crlf({"[HEX] 1B 40", "[WAI] RCVT 256 10 04 01"}), 1,
@@ -75,6 +77,9 @@ const ReasonCase kCases[] = {
      "line)"},
     {"PelcorNestedScriptAFolder", Program::Pelcor, {}, "[HEX\r\n40\r\n[CON\r\nafolder\r\n[HEX\r\n41\r\n", 1,
      "script HOME/job.txt stopped on line 4: script HOME/afolder could not be opened: Is a directory"},
+    // The script goes on past a data line it cannot convert, and the run fails for it.
+    {"PelcorLongHexLine", Program::Pelcor, {}, "[HEX\r\n40\r\n" + kLongHex + "\r\n41\r\n", 1,
+     "script HOME/job.txt failed on line 3: Invalid hex character", "@A"},
     {"PelcorLongDelay", Program::Pelcor, {}, "[DEL\r\n" + kLongDelay + "\r\n", 1,
      "script HOME/job.txt stopped on line 2: Invalid delay value: " + quoted(kLongDelay)},
 };
@@ -138,8 +143,10 @@ TEST_P(ReasonInWords, NamesTheCauseAndQuotesLittleOfALongLine) {
     EXPECT_EQ(run.status, c.exit) << run.errors;
     // The toolkit may add lines of its own; the program's are its reason alone.
     EXPECT_EQ(ownLines(run.errors, name), std::vector<std::string>{std::string(name) + ": " + inHome(c.reason)});
-    if (c.exit == 3)
-        EXPECT_EQ(printer.received(), "");
+    if (c.received) {
+        printer.waitForReceived(c.received->size(), 2000);
+        EXPECT_EQ(printer.received(), *c.received);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCase, ReasonInWords, ::testing::ValuesIn(kCases),
