@@ -23,9 +23,8 @@ bool writeFile(const char* path, const std::string& text) {
 
 int firstUnprivilegedPort() {
     std::ifstream in("/proc/sys/net/ipv4/ip_unprivileged_port_start");
-    int port = 1024;
-    in >> port;
-    return port;
+    int port = 0;
+    return in >> port ? port : 1024;
 }
 
 // A new network namespace starts with its loopback link down.
