@@ -6,6 +6,7 @@
 #include "script/script_interpreter.h"
 #include "script/script_windows.h"
 #include "tests/script/engine_fixture.h"
+#include "tests/support/shown_lines.h"
 #include "tests/support/temp_folder.h"
 
 // Script windows that record what scripts ask of them.
@@ -59,10 +60,7 @@ protected:
 
     // The console items that `lines` make: each line in pieces of 55 characters.
     static std::vector<std::string> pieces(const std::vector<std::string>& lines) {
-        testsupport::FakeStatusList list;
-        for (const std::string& line : lines)
-            AddLineInPieces(list, line);
-        return list.items;
+        return testsupport::shownPieces(lines);
     }
 
     testsupport::TempFolder folder;
