@@ -389,7 +389,11 @@ private:
         const int target = work_.SecondPortOn ? work_.SecondPortIndex : port_;
         PortWorkEntry& wait = portWork(target);
         WaitOutputBytes.clear();
+        ParseErrText.clear();
         ProcessWaitCmd(target, line);
+        // Bytes it cannot convert are not sent, and the script goes on; its run fails for them.
+        if (!ParseErrText.empty())
+            NotePassedFailure(port_, "failed", ParseErrText);
         wait.SendBuffer = WaitOutputBytes;
         if (!WaitOutputBytes.empty()) {
             wait.WritePending = true;

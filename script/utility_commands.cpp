@@ -24,30 +24,6 @@ namespace {
 
 constexpr const char* kPrintError = "Print Error. Abort speed test.";
 
-// COMM SON or SOFF with no second port chosen: run-time error 9 on the console, as the system
-// reports it; the script stops with the cause in words.
-class NoSecondPort : public platform::RuntimeError {
-public:
-    explicit NoSecondPort(const std::string& sub)
-        : RuntimeError(platform::kSubscriptOutOfRange),
-          cause_("COMM " + sub + ": no second port was chosen (COMM SEC chooses the TCP server line)") {}
-    const std::string& cause() const { return cause_; }
-
-private:
-    std::string cause_;
-};
-
-// Why the trapped error stops the script: its own cause where it has one, else `error`.
-std::string stopCauseOfTrap(const std::string& error) {
-    try {
-        throw;
-    } catch (const NoSecondPort& trapped) {
-        return trapped.cause();
-    } catch (...) {
-        return error;
-    }
-}
-
 // Field 3 of the line, taken to its end, as a number for a SETU value; `failure` is shown when
 // the field cannot be taken.
 template <typename Apply>
@@ -140,11 +116,9 @@ void switchPort(int scriptPort, int target, bool on) {
 }
 
 // The second port, switched with its entry selected in the port list meanwhile.
-void switchSecondPort(int port, const std::string& sub, bool on) {
+void switchSecondPort(int port, bool on) {
     const int second = portWork(port).SecondPortIndex;
-    if (!isPortNumber(second))
-        throw NoSecondPort(sub); // before anything changes
-    PortCfg(second);             // run-time error 9 for a port without a line, likewise
+    PortCfg(second); // run-time error 9 while there is no second port, before anything changes
     PortListSelection selection;
     selection.select(second - 1);
     switchPort(port, second, on);
@@ -157,9 +131,9 @@ void commCommand(int port, const std::string& sub) {
         if (MainWindowServices* windows = mainWindowServices())
             windows->GetSetIndex(true, work.SecondPortIndex);
     } else if (sub == "SON") {
-        switchSecondPort(port, sub, true);
+        switchSecondPort(port, true);
     } else if (sub == "SOFF") {
-        switchSecondPort(port, sub, false);
+        switchSecondPort(port, false);
     } else if (sub == "AON") {
         switchPort(port, port, true);
     } else if (sub == "AOFF") {
@@ -291,12 +265,20 @@ bool PrintBytes(int port, const std::string& bytes) {
 }
 
 void ProcessUtilityCommand(int port, const std::string& line, int fileNumber) {
+    // Why the script stops when a command for the second port meets run-time error 9 because no
+    // second port was chosen; the console shows the error as the system reports it.
+    std::string unchosenSecondPort;
     try {
         const std::string keyword = line.substr(0, 4);
         const std::string sub = line.size() > 5 ? line.substr(5, 4) : std::string();
         PortWorkEntry& work = portWork(port);
         // TIME, SETU, RESP and STAT follow the second-port mode.
         const int target = work.SecondPortOn ? work.SecondPortIndex : port;
+        const bool redirected = keyword == "TIME" || keyword == "SETU" || keyword == "RESP" || keyword == "STAT";
+        const bool forSecondPort =
+            (keyword == "COMM" && (sub == "SON" || sub == "SOFF")) || (work.SecondPortOn && redirected);
+        if (forSecondPort && !isPortNumber(work.SecondPortIndex))
+            unchosenSecondPort = keyword + " " + sub + ": no second port was chosen (COMM SEC chooses the TCP server line)";
         if (keyword == "TIME") {
             TimeCommand(target, sub, line);
         } else if (keyword == "COMM") {
@@ -326,7 +308,9 @@ void ProcessUtilityCommand(int port, const std::string& line, int fileNumber) {
         if (isPortNumber(port)) {
             DisplayLine("Command Line Number is: " +
                         std::to_string(PortRecord[static_cast<size_t>(port)].LineNumber));
-            PortWork[static_cast<size_t>(port)].stop(stopCauseOfTrap(error));
+            const bool unchosen = !unchosenSecondPort.empty() &&
+                                  platform::runtimeErrorNumber(std::current_exception()) == platform::kSubscriptOutOfRange;
+            PortWork[static_cast<size_t>(port)].stop(unchosen ? unchosenSecondPort : error);
         }
     }
 }

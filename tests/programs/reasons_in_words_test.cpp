@@ -75,11 +75,17 @@ const ReasonCase kCases[] = {
     {"PelcorSecondPortOnUnchosen", Program::Pelcor, {}, "[HEX\r\n40\r\n[UTI\r\nCOMM SEC\r\nCOMM SON\r\n", 1,
      "script HOME/job.txt stopped on line 5: COMM SON: no second port was chosen (COMM SEC chooses the TCP server "
      "line)"},
+    // COMM SEC finds no TCP server line: what it would redirect has no port to go to.
+    {"PelcorSetupForAnUnchosenSecondPort", Program::Pelcor, {}, "[HEX\r\n40\r\n[UTI\r\nCOMM SEC\r\nSETU RHEX\r\n", 1,
+     "script HOME/job.txt stopped on line 5: SETU RHEX: no second port was chosen (COMM SEC chooses the TCP server "
+     "line)"},
     {"PelcorNestedScriptAFolder", Program::Pelcor, {}, "[HEX\r\n40\r\n[CON\r\nafolder\r\n[HEX\r\n41\r\n", 1,
      "script HOME/job.txt stopped on line 4: script HOME/afolder could not be opened: Is a directory"},
     // The script goes on past a data line it cannot convert, and the run fails for it.
     {"PelcorLongHexLine", Program::Pelcor, {}, "[HEX\r\n40\r\n" + kLongHex + "\r\n41\r\n", 1,
      "script HOME/job.txt failed on line 3: Invalid hex character", "@A"},
+    {"PelcorWaitLineThatDoesNotConvert", Program::Pelcor, {}, "[WAI\r\nRCVT (0) 1G\r\n[HEX\r\n41\r\n", 1,
+     "script HOME/job.txt failed on line 2: Invalid hex character", "A"},
     {"PelcorLongDelay", Program::Pelcor, {}, "[DEL\r\n" + kLongDelay + "\r\n", 1,
      "script HOME/job.txt stopped on line 2: Invalid delay value: " + quoted(kLongDelay)},
 };
